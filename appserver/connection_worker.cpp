@@ -1,1 +1,115 @@
-// placeholder
+#include "connection_worker.h"
+#include "database.h"
+#include "server/frame.h"
+#include "server/wire_codec.h"
+
+#include <QSslSocket>
+
+namespace {
+
+constexpr qint64 kMaxHelloBytes = 64 * 1024;
+
+QString peerOf(const QSslSocket &s)
+{
+    return s.peerAddress().toString() + QLatin1Char(':') + QString::number(s.peerPort());
+}
+
+void logProblem(const QSslSocket &s, const QString &what)
+{
+    qWarning("connection %s: %s", qPrintable(peerOf(s)), qPrintable(what));
+}
+
+// Waits for the next frame to start. False when the peer has gone or stayed silent.
+bool awaitFrame(QSslSocket &s, int timeoutMs)
+{
+    if (s.bytesAvailable() > 0)
+        return true;
+    if (s.waitForReadyRead(timeoutMs))
+        return true;
+    if (s.state() == QAbstractSocket::ConnectedState)
+        logProblem(s, QStringLiteral("idle too long, closed"));
+    return false;
+}
+
+QByteArray handle(wire::Request &req, const MethodRegistry &registry, CallContext &ctx)
+{
+    const MethodHandler *handler = registry.find(req.method->index);
+    if (!handler)
+        return wire::encodeError(QStringLiteral("NotSupported"),
+                                 QStringLiteral("%1: bu sunucu bu yöntemi henüz desteklemiyor.")
+                                     .arg(req.method->commandText()));
+    (*handler)(ctx, req.slots);
+    return wire::encodeReply(*req.method, req.slots);
+}
+
+} // namespace
+
+void serveConnection(qintptr socketDescriptor, const ServerConfig &config, const MethodRegistry &registry,
+                     const ServerTls &tls)
+{
+    QSslSocket s;
+    if (!s.setSocketDescriptor(socketDescriptor))
+        return;
+    s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (tls.enabled()) {
+        s.setLocalCertificate(tls.certificate);
+        s.setPrivateKey(tls.privateKey);
+        s.startServerEncryption();
+        if (!s.waitForEncrypted(config.ioTimeoutMs)) {
+            logProblem(s, QStringLiteral("TLS handshake failed: ") + s.errorString());
+            return;
+        }
+    }
+    CallerIdentity caller;
+    try {
+        if (!awaitFrame(s, config.ioTimeoutMs))
+            return;
+        const wire::Hello hello = wire::decodeHello(wire::readFrame(s, kMaxHelloBytes, config.ioTimeoutMs));
+        if (hello.protocol != QLatin1String(wire::kProtocolName) || hello.version != wire::kProtocolVersion
+            || hello.path != QLatin1String(wire::kPathContext)) {
+            logProblem(s, QStringLiteral("hello refused (%1 %2 %3)").arg(hello.protocol).arg(hello.version).arg(hello.path));
+            wire::writeFrame(s, wire::encodeError(QStringLiteral("ProtocolError"),
+                                                  QStringLiteral("Desteklenmeyen protokol.")), config.ioTimeoutMs);
+            return;
+        }
+        caller = {hello.identity.computerId, hello.identity.userName, hello.identity.password};
+        wire::Hello answer;
+        answer.server = QStringLiteral("morvatek-server");
+        wire::writeFrame(s, wire::encodeHello(answer), config.ioTimeoutMs);
+    } catch (const RemoteError &e) {
+        logProblem(s, QStringLiteral("bad hello: ") + e.message());
+        return;
+    }
+
+    QSqlDatabase db = openThreadDatabase(config);
+    CallContext ctx{db, caller, config};
+    while (awaitFrame(s, config.ioTimeoutMs)) {
+        QByteArray reply;
+        try {
+            const QByteArray frame = wire::readFrame(s, config.maxRequestBytes, config.ioTimeoutMs);
+            wire::Request req;
+            try {
+                req = wire::decodeRequest(frame);
+            } catch (const RemoteError &e) {
+                // A request we cannot read leaves nothing to answer; an unknown method can be answered.
+                logProblem(s, e.message());
+                wire::writeFrame(s, wire::encodeError(e.errorClass(), e.message()), config.ioTimeoutMs);
+                if (e.errorClass() == QLatin1String("UnknownMethod"))
+                    continue;
+                return;
+            }
+            try {
+                reply = handle(req, registry, ctx);
+            } catch (const RemoteError &e) {
+                reply = wire::encodeError(e.errorClass(), e.message());
+            } catch (const std::exception &e) {
+                logProblem(s, QStringLiteral("%1 failed: %2").arg(req.method->commandText(), QString::fromLocal8Bit(e.what())));
+                reply = wire::encodeError(QStringLiteral("ServerError"), QStringLiteral("Sunucuda beklenmeyen bir hata oluştu."));
+            }
+            wire::writeFrame(s, reply, config.ioTimeoutMs);
+        } catch (const RemoteError &e) {
+            logProblem(s, e.message());
+            return;
+        }
+    }
+}

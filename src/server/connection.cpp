@@ -1,1 +1,105 @@
-// placeholder
+#include "connection.h"
+#include "remote_error.h"
+
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QThread>
+
+RemoteConnection::RemoteConnection(ConnectionSettings settings) : m_settings(std::move(settings)) {}
+
+RemoteConnection::~RemoteConnection()
+{
+    close();
+}
+
+bool RemoteConnection::isOpen() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void RemoteConnection::dropSocket()
+{
+    if (!m_socket)
+        return;
+    if (m_socket->thread() == QThread::currentThread()) {
+        m_socket->abort();
+        m_socket.reset();
+    } else {
+        // A socket made on another thread is torn down there, where its notifiers live.
+        m_socket.release()->deleteLater();
+    }
+}
+
+void RemoteConnection::close()
+{
+    dropSocket();
+}
+
+bool RemoteConnection::open(QString *error)
+{
+    close();
+    const auto failed = [&](const QString &why) {
+        if (error)
+            *error = why;
+        dropSocket();
+        return false;
+    };
+    m_socket = std::make_unique<QSslSocket>();
+    QSslSocket &s = *m_socket;
+    s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (m_settings.useTls) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        if (!m_settings.caCertificates.isEmpty())
+            tls.setCaCertificates(m_settings.caCertificates);
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        s.setSslConfiguration(tls);
+        s.connectToHostEncrypted(m_settings.HostName, m_settings.Port,
+                                 m_settings.peerName.isEmpty() ? m_settings.HostName : m_settings.peerName);
+        if (!s.waitForEncrypted(m_settings.connectTimeoutMs))
+            return failed(QStringLiteral("Güvenli bağlantı kurulamadı: %1").arg(s.errorString()));
+    } else {
+        s.connectToHost(m_settings.HostName, m_settings.Port);
+        if (!s.waitForConnected(m_settings.connectTimeoutMs))
+            return failed(QStringLiteral("Sunucuya bağlanılamadı: %1").arg(s.errorString()));
+    }
+    try {
+        wire::Hello hello;
+        hello.path = m_settings.PathContext;
+        hello.identity = m_identity;
+        wire::writeFrame(s, wire::encodeHello(hello), m_settings.connectTimeoutMs);
+        const wire::Hello answer = wire::decodeHello(wire::readFrame(s, 64 * 1024, m_settings.connectTimeoutMs));
+        if (answer.protocol != QLatin1String(wire::kProtocolName) || answer.version != wire::kProtocolVersion)
+            return failed(QStringLiteral("Sunucu bu programın protokolünü konuşmuyor."));
+    } catch (const RemoteError &e) {
+        return failed(e.message());
+    }
+    return true;
+}
+
+std::unique_ptr<RemoteConnection> RemoteConnection::clone() const
+{
+    auto copy = std::make_unique<RemoteConnection>(m_settings);
+    copy->m_identity = m_identity;
+    if (isOpen())
+        copy->open();
+    return copy;
+}
+
+wire::Values RemoteConnection::call(const wire::MethodSpec &method, const wire::Values &inputs)
+{
+    if (!isOpen())
+        throw RemoteError(QStringLiteral("Sunucu bağlantısı açık değil."));
+    if (m_socket->thread() != QThread::currentThread())
+        throw RemoteError(QStringLiteral("Bağlantı başka bir iş parçacığında açıldı; önce yeniden açılmalı."));
+    try {
+        wire::writeFrame(*m_socket, wire::encodeRequest(method, inputs), m_settings.callTimeoutMs);
+        const QByteArray reply =
+            wire::readFrame(*m_socket, m_settings.maxFrameBytes, m_settings.callTimeoutMs, m_progress);
+        return wire::decodeReply(method, reply);
+    } catch (const RemoteError &e) {
+        // A protocol or transport fault leaves the stream in an unknown state: do not reuse it.
+        if (e.errorClass() == QLatin1String("RemoteError") || e.errorClass() == QLatin1String("ProtocolError"))
+            dropSocket();
+        throw;
+    }
+}

@@ -1,1 +1,385 @@
-// placeholder
+#include "wire_codec.h"
+#include "remote_error.h"
+#include "table_codec.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborStreamReader>
+#include <QCborStreamWriter>
+#include <limits>
+
+namespace wire {
+
+namespace {
+
+[[noreturn]] void fail(const QString &what)
+{
+    throw RemoteError(QStringLiteral("Geçersiz ileti: %1").arg(what), QStringLiteral("ProtocolError"));
+}
+
+QString slotLabel(const MethodSpec &m, int slot)
+{
+    if (slot < int(m.params.size()))
+        return QStringLiteral("%1 yöntemi, %2 (yuva %3)").arg(QLatin1String(m.name), QLatin1String(m.params[slot].name)).arg(slot);
+    return QStringLiteral("%1 yöntemi, sonuç").arg(QLatin1String(m.name));
+}
+
+Kind slotKind(const MethodSpec &m, int slot)
+{
+    return slot < int(m.params.size()) ? m.params[slot].kind : m.result;
+}
+
+// Reads a whole string (text or bytes), refusing a chunk larger than what is left in the frame.
+template <typename Out>
+bool readChunks(QCborStreamReader &r, qsizetype frameSize, Out &out)
+{
+    for (;;) {
+        const qsizetype chunk = r.currentStringChunkSize();
+        if (chunk < 0)
+            return false;
+        if (chunk > frameSize - r.currentOffset())
+            return false;
+        const qsizetype at = out.size();
+        out.resize(at + chunk);
+        const auto res = r.readStringChunk(reinterpret_cast<char *>(out.data()) + at, chunk);
+        if (res.status == QCborStreamReader::Error)
+            return false;
+        if (res.status == QCborStreamReader::EndOfString)
+            return true;
+    }
+}
+
+QByteArray readBytes(QCborStreamReader &r, qsizetype frameSize, const QString &where)
+{
+    QByteArray out;
+    if (!r.isByteArray() || !readChunks(r, frameSize, out))
+        fail(QStringLiteral("%1: bayt dizisi bekleniyordu").arg(where));
+    return out;
+}
+
+QString readText(QCborStreamReader &r, qsizetype frameSize, const QString &where)
+{
+    QByteArray utf8;
+    if (!r.isString() || !readChunks(r, frameSize, utf8))
+        fail(QStringLiteral("%1: metin bekleniyordu").arg(where));
+    return QString::fromUtf8(utf8);
+}
+
+qint64 readInteger(QCborStreamReader &r, qint64 lo, qint64 hi, const QString &where)
+{
+    if (!r.isInteger())
+        fail(QStringLiteral("%1: tamsayı bekleniyordu").arg(where));
+    const bool negative = r.isNegativeInteger();
+    const quint64 raw = negative ? quint64(r.toNegativeInteger()) : r.toUnsignedInteger();
+    if ((negative && raw > quint64(std::numeric_limits<qint64>::max()) + 1)
+        || (!negative && raw > quint64(std::numeric_limits<qint64>::max())))
+        fail(QStringLiteral("%1: tamsayı aralık dışında").arg(where));
+    const qint64 v = negative ? qint64(-raw) : qint64(raw);   // -raw in unsigned wraps to the right value
+    if (v < lo || v > hi)
+        fail(QStringLiteral("%1: tamsayı aralık dışında").arg(where));
+    r.next();
+    return v;
+}
+
+double readDouble(QCborStreamReader &r, const QString &where)
+{
+    double v = 0;
+    if (r.isDouble())
+        v = r.toDouble();
+    else if (r.isFloat())
+        v = double(r.toFloat());
+    else if (r.isFloat16())
+        v = double(r.toFloat16());
+    else if (r.isInteger())
+        return double(readInteger(r, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), where));
+    else
+        fail(QStringLiteral("%1: sayı bekleniyordu").arg(where));
+    r.next();
+    return v;
+}
+
+Value readValue(QCborStreamReader &r, Kind kind, qsizetype frameSize, const QString &where)
+{
+    if (r.lastError() != QCborError::NoError || !r.isValid())
+        fail(QStringLiteral("%1: değer eksik").arg(where));
+    switch (kind) {
+    case Kind::Text:
+        return readText(r, frameSize, where);
+    case Kind::Int32:
+        return qint32(readInteger(r, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), where));
+    case Kind::Int64:
+        return readInteger(r, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), where);
+    case Kind::Double:
+        return readDouble(r, where);
+    case Kind::Bool: {
+        if (!r.isBool())
+            fail(QStringLiteral("%1: mantıksal değer bekleniyordu").arg(where));
+        const bool b = r.toBool();
+        r.next();
+        return b;
+    }
+    case Kind::Table: {
+        auto table = std::make_unique<MemTable>();
+        QString error;
+        if (!decodeTable(r, *table, &error))
+            fail(QStringLiteral("%1: tablo okunamadı (%2)").arg(where, error));
+        return table;
+    }
+    case Kind::Stream:
+        return readBytes(r, frameSize, where);
+    case Kind::JsonArray: {
+        if (!r.isArray())
+            fail(QStringLiteral("%1: JSON dizisi bekleniyordu").arg(where));
+        const QCborValue v = QCborValue::fromCbor(r);
+        if (r.lastError() != QCborError::NoError)
+            fail(QStringLiteral("%1: JSON dizisi okunamadı").arg(where));
+        return v.toArray().toJsonArray();
+    }
+    case Kind::Object: {
+        if (!r.isMap() && !r.isNull())
+            fail(QStringLiteral("%1: nesne bekleniyordu").arg(where));
+        QCborValue v = QCborValue::fromCbor(r);
+        if (r.lastError() != QCborError::NoError)
+            fail(QStringLiteral("%1: nesne okunamadı").arg(where));
+        return v;
+    }
+    case Kind::Callback:
+    case Kind::None:
+        if (!r.isNull())
+            fail(QStringLiteral("%1: boş değer bekleniyordu").arg(where));
+        r.next();
+        return std::monostate{};
+    }
+    fail(where);
+}
+
+void writeValue(QCborStreamWriter &w, Kind kind, const Value &v, const QString &where)
+{
+    const auto wrong = [&] {
+        throw RemoteError(QStringLiteral("%1: %2 türünde değer verilmedi").arg(where, QLatin1String(kindName(kind))),
+                          QStringLiteral("ProtocolError"));
+    };
+    switch (kind) {
+    case Kind::Text:
+        if (auto p = std::get_if<QString>(&v)) return w.append(*p);
+        break;
+    case Kind::Int32:
+        if (auto p = std::get_if<qint32>(&v)) return w.append(qint64(*p));
+        break;
+    case Kind::Int64:
+        if (auto p = std::get_if<qint64>(&v)) return w.append(*p);
+        break;
+    case Kind::Double:
+        if (auto p = std::get_if<double>(&v)) return w.append(*p);
+        break;
+    case Kind::Bool:
+        if (auto p = std::get_if<bool>(&v)) return w.append(*p);
+        break;
+    case Kind::Table:
+        if (auto p = std::get_if<std::unique_ptr<MemTable>>(&v); p && *p) return encodeTable(w, **p);
+        break;
+    case Kind::Stream:
+        if (auto p = std::get_if<QByteArray>(&v)) return w.append(*p);
+        break;
+    case Kind::JsonArray:
+        if (auto p = std::get_if<QJsonArray>(&v)) return QCborArray::fromJsonArray(*p).toCborValue().toCbor(w);
+        break;
+    case Kind::Object:
+        if (auto p = std::get_if<QCborValue>(&v); p && (p->isMap() || p->isNull())) return p->toCbor(w);
+        if (std::holds_alternative<std::monostate>(v)) return w.appendNull();
+        break;
+    case Kind::Callback:
+    case Kind::None:
+        return w.appendNull();
+    }
+    wrong();
+}
+
+QCborStreamReader openMap(const QByteArray &payload)
+{
+    QCborStreamReader r(payload);
+    if (!r.isMap())
+        fail(QStringLiteral("CBOR eşlemi bekleniyordu"));
+    r.enterContainer();
+    return r;
+}
+
+// Reads a map key (text) of a map that the caller has entered.
+QString readKey(QCborStreamReader &r, qsizetype frameSize)
+{
+    return readText(r, frameSize, QStringLiteral("anahtar"));
+}
+
+RemoteError errorFromMap(const QCborValue &error)
+{
+    const QString cls = error[QLatin1String("class")].toString(QStringLiteral("Error"));
+    const QString msg = error[QLatin1String("message")].toString();
+    return RemoteError(msg.isEmpty() ? QStringLiteral("Sunucu bir hata bildirdi.") : msg, cls);
+}
+
+void expectEnd(QCborStreamReader &r)
+{
+    if (r.hasNext())
+        fail(QStringLiteral("fazladan değer"));
+    if (!r.leaveContainer() || r.lastError() != QCborError::NoError)
+        fail(QStringLiteral("ileti bozuk"));
+}
+
+} // namespace
+
+QByteArray encodeHello(const Hello &hello)
+{
+    QCborMap body;
+    body.insert(QLatin1String("protocol"), hello.protocol);
+    body.insert(QLatin1String("version"), hello.version);
+    body.insert(QLatin1String("path"), hello.path);
+    if (!hello.server.isEmpty())
+        body.insert(QLatin1String("server"), hello.server);
+    if (!hello.identity.isEmpty()) {
+        QCborMap id;
+        id.insert(QLatin1String("computer"), hello.identity.computerId);
+        id.insert(QLatin1String("user"), hello.identity.userName);
+        id.insert(QLatin1String("password"), hello.identity.password);
+        body.insert(QLatin1String("identity"), id);
+    }
+    QCborMap top;
+    top.insert(QLatin1String("hello"), body);
+    return top.toCborValue().toCbor();
+}
+
+Hello decodeHello(const QByteArray &payload)
+{
+    QCborParserError err;
+    const QCborValue v = QCborValue::fromCbor(payload, &err);
+    if (err.error != QCborError::NoError || !v.isMap())
+        fail(QStringLiteral("açılış iletisi çözülemedi"));
+    if (v[QLatin1String("error")].isMap())
+        throw errorFromMap(v[QLatin1String("error")]);
+    const QCborValue body = v[QLatin1String("hello")];
+    if (!body.isMap())
+        fail(QStringLiteral("açılış iletisi bekleniyordu"));
+    Hello h;
+    h.protocol = body[QLatin1String("protocol")].toString();
+    h.version = int(body[QLatin1String("version")].toInteger(-1));
+    h.path = body[QLatin1String("path")].toString();
+    h.server = body[QLatin1String("server")].toString();
+    const QCborValue id = body[QLatin1String("identity")];
+    h.identity = {id[QLatin1String("computer")].toString(), id[QLatin1String("user")].toString(),
+                  id[QLatin1String("password")].toString()};
+    return h;
+}
+
+QByteArray encodeRequest(const MethodSpec &method, const Values &inputs)
+{
+    if (int(inputs.size()) != method.inputCount())
+        throw RemoteError(QStringLiteral("%1: %2 giriş değeri bekleniyordu").arg(QLatin1String(method.name)).arg(method.inputCount()));
+    QByteArray out;
+    QCborStreamWriter w(&out);
+    w.startMap(2);
+    w.append(QLatin1String("cmd"));
+    w.append(method.commandText());
+    w.append(QLatin1String("slots"));
+    w.startArray(inputs.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < method.params.size(); ++i)
+        if (!method.params[i].out)
+            writeValue(w, method.params[i].kind, inputs[next++], slotLabel(method, int(i)));
+    w.endArray();
+    w.endMap();
+    return out;
+}
+
+Values decodeReply(const MethodSpec &method, const QByteArray &payload)
+{
+    QCborStreamReader r = openMap(payload);
+    const qsizetype size = payload.size();
+    if (!r.hasNext())
+        fail(QStringLiteral("boş yanıt"));
+    const QString key = readKey(r, size);
+    if (key == QLatin1String("error")) {
+        if (!r.isMap())
+            fail(QStringLiteral("hata iletisi bozuk"));
+        throw errorFromMap(QCborValue::fromCbor(r));
+    }
+    if (key != QLatin1String("slots") || !r.isArray())
+        fail(QStringLiteral("yanıtta yuvalar yok"));
+    if (r.isLengthKnown() && r.length() != quint64(method.outputCount()))
+        fail(QStringLiteral("%1: yanıt yuva sayısı yanlış (%2, beklenen %3)")
+                 .arg(QLatin1String(method.name))
+                 .arg(r.length())
+                 .arg(method.outputCount()));
+    r.enterContainer();
+    Values out;
+    const int total = int(method.params.size()) + (method.result == Kind::None ? 0 : 1);
+    for (int slot = 0; slot < total; ++slot) {
+        if (slot < int(method.params.size()) && !method.params[slot].out)
+            continue;
+        if (!r.hasNext())
+            fail(QStringLiteral("%1: yanıtta eksik yuva").arg(slotLabel(method, slot)));
+        out.push_back(readValue(r, slotKind(method, slot), size, slotLabel(method, slot)));
+    }
+    expectEnd(r);
+    expectEnd(r);
+    return out;
+}
+
+Request decodeRequest(const QByteArray &payload)
+{
+    QCborStreamReader r = openMap(payload);
+    const qsizetype size = payload.size();
+    Request req;
+    if (!r.hasNext() || readKey(r, size) != QLatin1String("cmd"))
+        fail(QStringLiteral("komut adı yok"));
+    const QString cmd = readText(r, size, QStringLiteral("komut"));
+    if (!cmd.startsWith(QLatin1String(kCommandPrefix)) || !(req.method = findMethod(cmd)))
+        throw RemoteError(QStringLiteral("Bilinmeyen yöntem: %1").arg(cmd.left(120)), QStringLiteral("UnknownMethod"));
+    if (!r.hasNext() || readKey(r, size) != QLatin1String("slots") || !r.isArray())
+        fail(QStringLiteral("yuvalar yok"));
+    const MethodSpec &m = *req.method;
+    if (r.isLengthKnown() && r.length() != quint64(m.inputCount()))
+        fail(QStringLiteral("%1: giriş sayısı yanlış (%2, beklenen %3)").arg(QLatin1String(m.name)).arg(r.length()).arg(m.inputCount()));
+    r.enterContainer();
+    for (int slot = 0; slot < int(m.params.size()); ++slot) {
+        if (m.params[slot].out) {
+            req.slots.emplace_back();
+            continue;
+        }
+        if (!r.hasNext())
+            fail(QStringLiteral("%1: eksik giriş").arg(slotLabel(m, slot)));
+        req.slots.push_back(readValue(r, m.params[slot].kind, size, slotLabel(m, slot)));
+    }
+    if (m.result != Kind::None)
+        req.slots.emplace_back();
+    expectEnd(r);
+    expectEnd(r);
+    return req;
+}
+
+QByteArray encodeReply(const MethodSpec &method, const Values &slots)
+{
+    QByteArray out;
+    QCborStreamWriter w(&out);
+    w.startMap(1);
+    w.append(QLatin1String("slots"));
+    w.startArray(method.outputCount());
+    for (int slot = 0; slot < int(slots.size()); ++slot) {
+        if (slot < int(method.params.size()) && !method.params[slot].out)
+            continue;
+        writeValue(w, slotKind(method, slot), slots[slot], slotLabel(method, slot));
+    }
+    w.endArray();
+    w.endMap();
+    return out;
+}
+
+QByteArray encodeError(const QString &errorClass, const QString &message)
+{
+    QCborMap error;
+    error.insert(QLatin1String("class"), errorClass);
+    error.insert(QLatin1String("message"), message);
+    QCborMap top;
+    top.insert(QLatin1String("error"), error);
+    return top.toCborValue().toCbor();
+}
+
+} // namespace wire

@@ -1,0 +1,65 @@
+#pragma once
+#include "catalogue.h"
+#include "frame.h"
+#include "wire_codec.h"
+
+#include <QList>
+#include <QSslCertificate>
+#include <memory>
+
+class QSslSocket;
+
+// Settings of a connection to the application server.
+struct ConnectionSettings {
+    QString HostName = QStringLiteral("localhost");
+    quint16 Port = 9090;
+    QString PathContext = QLatin1String(wire::kPathContext);
+    // TLS on the same protocol: on when useTls is set. caCertificates, when given, replace the system
+    // store (a dealer's own certificate authority); peerName overrides the name checked.
+    bool useTls = false;
+    QList<QSslCertificate> caCertificates;
+    QString peerName;
+    int connectTimeoutMs = 3000;    // connect + TLS + hello, per attempt
+    int callTimeoutMs = 30000;      // longest silence while waiting for a reply
+    qint64 maxFrameBytes = qint64(512) * 1024 * 1024;
+};
+
+// One connection to the application server: TCP (optionally TLS) plus the protocol hello. It is
+// opened for one operation and closed again; a socket belongs to the thread that opened it.
+class RemoteConnection {
+public:
+    explicit RemoteConnection(ConnectionSettings settings = {});
+    ~RemoteConnection();
+    RemoteConnection(const RemoteConnection &) = delete;
+    RemoteConnection &operator=(const RemoteConnection &) = delete;
+
+    ConnectionSettings &settings() { return m_settings; }
+    const ConnectionSettings &settings() const { return m_settings; }
+
+    // Who is calling; sent in the hello of every later open. Empty before login.
+    void setIdentity(const wire::Identity &identity) { m_identity = identity; }
+    const wire::Identity &identity() const { return m_identity; }
+
+    // Connect and exchange the hello. False (with a reason in *error) when either fails.
+    bool open(QString *error = nullptr);
+    void close();
+    bool isOpen() const;
+
+    // A new connection with the same settings; connected only when this one is connected now.
+    std::unique_ptr<RemoteConnection> clone() const;
+
+    // One request, one reply. Throws RemoteError for transport faults, server errors and replies
+    // that do not fit the method. Returns out-parameters then the result, in slot order.
+    wire::Values call(const wire::MethodSpec &method, const wire::Values &inputs);
+
+    // Called as reply bytes arrive (for download progress).
+    void setProgressHandler(wire::ProgressHandler handler) { m_progress = std::move(handler); }
+
+private:
+    void dropSocket();
+
+    ConnectionSettings m_settings;
+    wire::Identity m_identity;
+    wire::ProgressHandler m_progress;
+    std::unique_ptr<QSslSocket> m_socket;
+};

@@ -1,0 +1,20 @@
+#pragma once
+#include <QByteArray>
+#include <functional>
+
+class QAbstractSocket;
+
+namespace wire {
+
+// A frame is a 4-byte big-endian length followed by that many bytes holding one CBOR item.
+inline constexpr int kFrameHeaderBytes = 4;
+
+using ProgressHandler = std::function<void(qint64 received, qint64 total)>;
+
+// Blocking frame I/O on a socket owned by the calling thread. Failures (timeout, peer gone, a frame
+// announced larger than maxBytes) throw RemoteError with a Turkish message; nothing is allocated for
+// an announced length before it has been checked against maxBytes.
+QByteArray readFrame(QAbstractSocket &socket, qint64 maxBytes, int timeoutMs, const ProgressHandler &progress = {});
+void writeFrame(QAbstractSocket &socket, const QByteArray &payload, int timeoutMs);
+
+} // namespace wire

@@ -1,0 +1,49 @@
+#pragma once
+#include "catalogue.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Encoding of the protocol's messages (see docs/protocol.md). Each function works on one frame's
+// payload. Decoders validate every slot against the catalogue and throw RemoteError with a clear
+// message on anything that does not fit; nothing half-decoded is returned.
+namespace wire {
+
+inline constexpr const char *kProtocolName = "morvatek-rpc";
+inline constexpr int kProtocolVersion = 1;
+inline constexpr const char *kPathContext = "datasnap/";
+
+struct Identity {
+    QString computerId;
+    QString userName;
+    QString password;
+    bool isEmpty() const { return computerId.isEmpty() && userName.isEmpty() && password.isEmpty(); }
+};
+
+struct Hello {
+    QString protocol = QLatin1String(kProtocolName);
+    int version = kProtocolVersion;
+    QString path = QLatin1String(kPathContext);
+    Identity identity;      // client -> server only; empty before login
+    QString server;         // server -> client only
+};
+
+QByteArray encodeHello(const Hello &hello);
+Hello decodeHello(const QByteArray &payload);   // also raises an error reply sent instead of a hello
+
+// Client side: inputs are the method's input slots in declaration order.
+QByteArray encodeRequest(const MethodSpec &method, const Values &inputs);
+// Returns the out-parameters and then the result, in slot order; raises the server's error.
+Values decodeReply(const MethodSpec &method, const QByteArray &payload);
+
+// Server side: the returned slots hold every parameter slot (inputs filled, outputs empty) and a
+// trailing result slot when the method has a result.
+struct Request {
+    const MethodSpec *method = nullptr;
+    Values slots;
+};
+Request decodeRequest(const QByteArray &payload);
+QByteArray encodeReply(const MethodSpec &method, const Values &slots);
+QByteArray encodeError(const QString &errorClass, const QString &message);
+
+} // namespace wire
