@@ -1,0 +1,127 @@
+// The proxy against the reference server, end to end over loopback.
+#include "demo_seed.h"
+#include "login/workstation.h"
+#include "methods_core.h"
+#include "server/server_methods.h"
+#include "test_server.h"
+
+#include <QSqlQuery>
+
+class RemoteEndToEnd : public QObject {
+    Q_OBJECT
+
+private:
+    static MethodRegistry coreRegistry()
+    {
+        MethodRegistry r;
+        registerCoreMethods(r);
+        return r;
+    }
+    static void seed(QSqlDatabase &db) { seedDemo(db, DemoOptions{}); }
+
+private Q_SLOTS:
+    void plainCallsAndErrors()
+    {
+        TestServer server(coreRegistry(), seed);
+        RemoteConnection c(server.settings());
+        QVERIFY(c.open());
+        TServerMethods1Client proxy(c);
+        QCOMPARE(proxy.EchoString(QStringLiteral("Şanzıman İtici")), QStringLiteral("Şanzıman İtici"));
+        QCOMPARE(proxy.ReverseString(QStringLiteral("abcİ😀")), QStringLiteral("😀İcba"));
+        QCOMPARE(proxy.preparedCommandCount(), 2);
+        QCOMPARE(proxy.EchoString(QString()), QString());
+        QCOMPARE(proxy.preparedCommandCount(), 2);   // the second Echo reuses its command
+
+        // A method no one has built yet answers a clear error, and the connection stays usable.
+        try {
+            proxy.SepetVer(1);
+            QFAIL("SepetVer should fail on this server");
+        } catch (const RemoteError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("desteklemiyor")), qPrintable(e.message()));
+        }
+        QCOMPARE(proxy.EchoString(QStringLiteral("x")), QStringLiteral("x"));
+    }
+
+    void loginRecordRoundTrip()
+    {
+        TestServer server(coreRegistry(), seed);
+        RemoteConnection c(server.settings());
+        QVERIFY(c.open());
+        TServerMethods1Client proxy(c);
+
+        TSonucBilgisi *known = proxy.BuyukGetir(BilgisayarIdAl());
+        QVERIFY(known);
+        QVERIFY(known->Varmi);
+        QCOMPARE(known->ADI, QString::fromLatin1(kDemoUserName));
+        QCOMPARE(known->SIFRE, QString::fromLatin1(kDemoPassword));
+        QCOMPARE(known->AKTIF, 1);
+        QVERIFY(known->CARINO > 0);
+
+        TSonucBilgisi *unknown = proxy.BuyukGetir(QStringLiteral("NO-SUCH-DISK"));
+        QVERIFY(unknown);
+        QVERIFY(!unknown->Varmi);
+
+        // The logout is recorded with what the record says.
+        auto record = std::make_unique<TSonucBilgisi>();
+        record->Kopyala(*unknown);
+        record->ADI = QStringLiteral("demo");
+        record->BILGISAYARID = QStringLiteral("LOGOUT-PROBE");
+        proxy.CikisGonder(std::move(record));
+        QSqlDatabase db = openThreadDatabase(server.config());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM session_events WHERE computer_id = 'LOGOUT-PROBE'")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    // The hello carries the caller's identity; a missing object argument travels as null.
+    void identityAndNullObjects()
+    {
+        MethodRegistry r;
+        r.add("EchoString", [](CallContext &ctx, wire::Values &slots) {
+            slots[1] = ctx.caller.computerId + QLatin1Char('/') + ctx.caller.userName;
+        });
+        r.add("Pelvander", [](CallContext &, wire::Values &slots) {
+            const auto *obj = std::get_if<QCborValue>(&slots[1]);
+            auto t = std::make_unique<MemTable>();
+            t->reset({{QStringLiteral("NULL_RECORD"), ColumnType::Bool, 0, 0}});
+            t->setBool(t->appendRow(), 0, obj && obj->isNull());
+            slots[2] = std::move(t);
+        });
+        TestServer server(std::move(r));
+        RemoteConnection c(server.settings());
+        c.setIdentity({QStringLiteral("DISK1"), QStringLiteral("ali"), QStringLiteral("pw")});
+        QVERIFY(c.open());
+        TServerMethods1Client proxy(c);
+        QCOMPARE(proxy.EchoString(QString()), QStringLiteral("DISK1/ali"));
+        MemTable *t = proxy.Pelvander(QStringLiteral("abc"), nullptr);
+        QVERIFY(t);
+        QCOMPARE(t->rowCount(), 1);
+        QVERIFY(t->boolValue(0, 0));
+    }
+
+    void tlsOnTheSameProtocol()
+    {
+        TestServer server(coreRegistry(), {}, /*tls=*/true);
+        ConnectionSettings s = server.settings();
+        s.useTls = true;
+        s.peerName = QStringLiteral("localhost");
+        s.caCertificates = QSslCertificate::fromPath(TestServer::fixture(QStringLiteral("tls/cert.pem")));
+        RemoteConnection trusted(s);
+        QVERIFY(trusted.open());
+        TServerMethods1Client proxy(trusted);
+        QCOMPARE(proxy.EchoString(QStringLiteral("gizli")), QStringLiteral("gizli"));
+
+        // A certificate the client does not trust is refused; so is plain TCP against a TLS port.
+        s.caCertificates.clear();
+        RemoteConnection untrusted(s);
+        QString why;
+        QVERIFY(!untrusted.open(&why));
+        QVERIFY(!why.isEmpty());
+        RemoteConnection plain(server.settings());
+        QVERIFY(!plain.open());
+    }
+};
+
+QTEST_GUILESS_MAIN(RemoteEndToEnd)
+#include "test_remote_e2e.moc"

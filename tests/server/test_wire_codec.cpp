@@ -1,0 +1,145 @@
+// The catalogue, the slot codec and the streamed-result rule, without a network.
+#include "server/catalogue.h"
+#include "server/remote_error.h"
+#include "server/stream_result.h"
+#include "server/wire_codec.h"
+
+#include <QBuffer>
+#include <QTest>
+
+using wire::Kind;
+
+class WireCodec : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void catalogueLayout()
+    {
+        QCOMPARE(wire::catalogue().size(), std::size_t(83));
+        for (std::size_t i = 0; i < wire::catalogue().size(); ++i)
+            QCOMPARE(wire::catalogue()[i].index, int(i));
+        QCOMPARE(wire::catalogue().front().commandText(), QStringLiteral("TServerMethods1.DSServerModuleCreate"));
+        QCOMPARE(QLatin1String(wire::catalogue().back().name), QLatin1String("TornavelVer"));
+
+        const wire::MethodSpec *m = wire::findMethod(QStringLiteral("TServerMethods1.BelgeIndir2"));
+        QVERIFY(m);
+        const Kind belge[] = {Kind::Int32, Kind::Int64, Kind::Text, Kind::Object};
+        QCOMPARE(m->params.size(), std::size_t(4));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(m->params[i].kind, belge[i]);
+        QVERIFY(m->params[1].out && m->params[2].out && !m->params[3].out);
+        QCOMPARE(m->result, Kind::Stream);
+        QCOMPARE(m->outputCount(), 3);
+
+        QCOMPARE(wire::findMethod(QStringLiteral("KurlariAl"))->inputCount(), 0);
+        QCOMPARE(wire::findMethod(QStringLiteral("KayanYaziGetir"))->params.size(), std::size_t(0));
+        QCOMPARE(QLatin1String(wire::findMethod(QStringLiteral("CariAra"))->params[0].objectType),
+                 QLatin1String("TSonucBilgisi"));
+        QVERIFY(!wire::findMethod(QStringLiteral("TServerMethods1.Yok")));
+    }
+
+    // What the client sends the server reads back slot for slot, and the reverse.
+    void requestAndReplyRoundTrip()
+    {
+        const wire::MethodSpec &m = *wire::findMethod(QStringLiteral("RaporGetir"));
+        wire::Values in;
+        in.emplace_back(qint32(3));
+        in.emplace_back(qint32(-1));
+        in.emplace_back(qint32(0));
+        in.emplace_back(qint32(1234));
+        in.emplace_back(QStringLiteral("Ayşe Işık"));
+        in.emplace_back(45000.5);
+        in.emplace_back(45031.25);
+        wire::Request req = wire::decodeRequest(wire::encodeRequest(m, in));
+        QCOMPARE(req.method, &m);
+        QCOMPARE(req.slots.size(), std::size_t(9));   // 8 parameters + the result
+        QCOMPARE(std::get<QString>(req.slots[4]), QStringLiteral("Ayşe Işık"));
+        QCOMPARE(std::get<double>(req.slots[6]), 45031.25);
+        QVERIFY(std::holds_alternative<std::monostate>(req.slots[7]));
+
+        req.slots[7] = qint64(3);
+        req.slots[8] = QByteArray("%PDF");
+        const wire::Values out = wire::decodeReply(m, wire::encodeReply(m, req.slots));
+        QCOMPARE(out.size(), std::size_t(2));
+        QCOMPARE(std::get<qint64>(out[0]), qint64(3));
+        QCOMPARE(std::get<QByteArray>(out[1]), QByteArray("%PDF"));
+    }
+
+    void requestFaults_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("errorClass");
+        const QByteArray echo = wire::encodeRequest(*wire::findMethod(QStringLiteral("EchoString")), [] {
+            wire::Values v;
+            v.emplace_back(QStringLiteral("a"));
+            return v;
+        }());
+        QByteArray unknown = echo;
+        unknown.replace("EchoString", "EchoStrinX");
+        QByteArray wrongKind = echo;
+        wrongKind.replace(QByteArray("\x61\x61"), QByteArray("\x18\x61"));   // text "a" -> integer 97
+        QTest::newRow("unknown method") << unknown << QStringLiteral("UnknownMethod");
+        QTest::newRow("wrong slot kind") << wrongKind << QStringLiteral("ProtocolError");
+        QTest::newRow("truncated") << echo.left(echo.size() - 2) << QStringLiteral("ProtocolError");
+        QTest::newRow("not a map") << QByteArray("\x01", 1) << QStringLiteral("ProtocolError");
+        // A text announced as 2^31 bytes inside a 20-byte frame is refused before any allocation.
+        QTest::newRow("huge announced text")
+            << QByteArray::fromHex("a263636d647a80000000") << QStringLiteral("ProtocolError");
+    }
+
+    void requestFaults()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(QString, errorClass);
+        try {
+            wire::decodeRequest(payload);
+            QFAIL("decoding should fail");
+        } catch (const RemoteError &e) {
+            QCOMPARE(e.errorClass(), errorClass);
+        }
+    }
+
+    void streamedResult_data()
+    {
+        QTest::addColumn<int>("delivered");
+        QTest::addColumn<qint64>("announced");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("announced 0") << 0 << qint64(0) << false;
+        QTest::newRow("exact, one short block") << 10 << qint64(10) << true;
+        QTest::newRow("exact, whole blocks") << 2048 << qint64(2048) << true;
+        QTest::newRow("shorter than announced") << 2048 << qint64(2049) << false;
+        QTest::newRow("longer than announced") << 3000 << qint64(2048) << false;
+    }
+
+    void streamedResult()
+    {
+        QFETCH(int, delivered);
+        QFETCH(qint64, announced);
+        QFETCH(bool, accepted);
+        QByteArray bytes(delivered, 'x');
+        QBuffer stream(&bytes);
+        stream.open(QIODevice::ReadOnly);
+        stream.seek(delivered);   // the rule rewinds first
+        QList<qint64> progress;
+        const auto data = readStreamedResult(&stream, announced, {[&](qint64 n) { progress << n; }, {}});
+        QCOMPARE(data.has_value(), accepted);
+        if (accepted) {
+            QCOMPARE(*data, bytes);
+            QCOMPARE(progress.last(), qint64(delivered));
+        }
+    }
+
+    void streamedResultCancelled()
+    {
+        QByteArray bytes(4096, 'x');
+        QBuffer stream(&bytes);
+        stream.open(QIODevice::ReadOnly);
+        int blocks = 0;
+        const auto data = readStreamedResult(&stream, 4096, {[&](qint64) { ++blocks; }, [&] { return blocks == 2; }});
+        QVERIFY(!data);
+        QCOMPARE(blocks, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(WireCodec)
+#include "test_wire_codec.moc"

@@ -1,0 +1,5 @@
+set(server_test_dir ${CMAKE_CURRENT_LIST_DIR})
+morvatek_add_test(test_wire_codec SOURCES ${server_test_dir}/test_wire_codec.cpp LIBS morvatek_core)
+morvatek_add_test(test_remote_faults SOURCES ${server_test_dir}/test_remote_faults.cpp LIBS morvatek_gui)
+morvatek_add_test(test_remote_e2e SOURCES ${server_test_dir}/test_remote_e2e.cpp LIBS morvatek_core morvatek_appserver)
+target_compile_definitions(test_remote_e2e PRIVATE MORVATEK_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
