@@ -1,1 +1,90 @@
-int main() { return 0; }
+// morvatek-server: the reference application server.
+#include "database.h"
+#include "demo_seed.h"
+#include "methods_core.h"
+#include "rpc_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+#include <csignal>
+
+namespace {
+
+bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions &demoOptions)
+{
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Morvatek reference application server"));
+    p.addHelpOption();
+    const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1)."), QStringLiteral("address"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (default 9090; 0 picks a free one)."), QStringLiteral("port"));
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite database file."), QStringLiteral("file"));
+    const QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral("Seed the demo data when the database is empty."));
+    const QCommandLineOption stock(QStringLiteral("demo-stock"), QStringLiteral("Number of demo stock items."), QStringLiteral("n"));
+    const QCommandLineOption cert(QStringLiteral("tls-cert"), QStringLiteral("PEM certificate; with --tls-key turns TLS on."), QStringLiteral("file"));
+    const QCommandLineOption key(QStringLiteral("tls-key"), QStringLiteral("PEM private key."), QStringLiteral("file"));
+    const QCommandLineOption update(QStringLiteral("update-file"), QStringLiteral("Program update served to clients."), QStringLiteral("file"));
+    const QCommandLineOption threads(QStringLiteral("threads"), QStringLiteral("Worker threads (default 64)."), QStringLiteral("n"));
+    p.addOptions({listen, port, db, demoOpt, stock, cert, key, update, threads});
+    p.process(app);
+
+    if (p.isSet(listen) && !config.listenAddress.setAddress(p.value(listen)))
+        return false;
+    bool ok = true;
+    if (p.isSet(port))
+        config.port = quint16(p.value(port).toUInt(&ok));
+    if (p.isSet(db))
+        config.databasePath = p.value(db);
+    config.tlsCertificate = p.value(cert);
+    config.tlsPrivateKey = p.value(key);
+    config.updateFile = p.value(update);
+    if (ok && p.isSet(threads))
+        config.workerThreads = p.value(threads).toInt(&ok);
+    demo = p.isSet(demoOpt);
+    if (ok && p.isSet(stock))
+        demoOptions.stockItems = p.value(stock).toInt(&ok);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("morvatek-server"));
+    std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
+    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
+    QTextStream out(stdout);
+
+    ServerConfig config;
+    bool demo = false;
+    DemoOptions demoOptions;
+    if (!parse(app, config, demo, demoOptions)) {
+        qCritical("morvatek-server: invalid arguments (see --help)");
+        return 2;
+    }
+    try {
+        QSqlDatabase db = openThreadDatabase(config);
+        migrate(db);
+        if (demo) {
+            seedDemo(db, demoOptions);
+            out << demoLoginsText() << Qt::endl;
+        }
+    } catch (const RemoteError &e) {
+        qCritical("morvatek-server: database: %s", qPrintable(e.message()));
+        return 1;
+    }
+
+    MethodRegistry registry;
+    registerCoreMethods(registry);
+    RpcServer server(config, std::move(registry));
+    QString error;
+    if (!server.start(&error)) {
+        qCritical("morvatek-server: cannot listen on %s:%u: %s", qPrintable(config.listenAddress.toString()),
+                  unsigned(config.port), qPrintable(error));
+        return 1;
+    }
+    out << "morvatek-server listening on " << config.listenAddress.toString() << ':' << server.port()
+        << (config.tlsCertificate.isEmpty() ? "" : " (TLS)") << Qt::endl;
+    return app.exec();
+}

@@ -52,8 +52,8 @@ private Q_SLOTS:
         TSonucBilgisi *known = proxy.BuyukGetir(BilgisayarIdAl());
         QVERIFY(known);
         QVERIFY(known->Varmi);
-        QCOMPARE(known->ADI, QString::fromLatin1(kDemoUserName));
-        QCOMPARE(known->SIFRE, QString::fromLatin1(kDemoPassword));
+        QCOMPARE(known->ADI, QString(demo::kUser));
+        QCOMPARE(known->SIFRE, QString(demo::kPassword));
         QCOMPARE(known->AKTIF, 1);
         QVERIFY(known->CARINO > 0);
 
@@ -64,7 +64,7 @@ private Q_SLOTS:
         // The logout is recorded with what the record says.
         auto record = std::make_unique<TSonucBilgisi>();
         record->Kopyala(*unknown);
-        record->ADI = QStringLiteral("demo");
+        record->ADI = QString(demo::kUser);
         record->BILGISAYARID = QStringLiteral("LOGOUT-PROBE");
         proxy.CikisGonder(std::move(record));
         QSqlDatabase db = openThreadDatabase(server.config());
