@@ -38,8 +38,8 @@ QByteArray handle(wire::Request &req, const MethodRegistry &registry, CallContex
         return wire::encodeError(QStringLiteral("NotSupported"),
                                  QStringLiteral("%1: bu sunucu bu yöntemi henüz desteklemiyor.")
                                      .arg(req.method->commandText()));
-    (*handler)(ctx, req.slots);
-    return wire::encodeReply(*req.method, req.slots);
+    (*handler)(ctx, req.values);
+    return wire::encodeReply(*req.method, req.values);
 }
 
 } // namespace

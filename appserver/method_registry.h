@@ -21,10 +21,10 @@ struct CallContext {
     const ServerConfig &config;
 };
 
-// A server method. `slots` has one entry per parameter slot in declaration order, then one for the
+// A server method. `values` has one entry per parameter slot in declaration order, then one for the
 // result when the method has one. Inputs arrive filled; the handler sets out-parameters and the
 // result. A handler reports failure by throwing RemoteError (sent to the client as an error reply).
-using MethodHandler = std::function<void(CallContext &, wire::Values &slots)>;
+using MethodHandler = std::function<void(CallContext &, wire::Values &values)>;
 
 class MethodRegistry {
 public:

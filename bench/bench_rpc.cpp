@@ -32,10 +32,10 @@ RpcServer &server()
         config.databasePath = dir.filePath(QStringLiteral("bench.sqlite"));
         config.workerThreads = 64;
         MethodRegistry r;
-        r.add("EchoString", [](CallContext &, wire::Values &s) { s[1] = std::get<QString>(s[0]); });
-        r.add("DosyaIndir", [](CallContext &, wire::Values &s) {
-            s[0] = kStreamBytes;
-            s[1] = payload();
+        r.add("EchoString", [](CallContext &, wire::Values &v) { v[1] = std::get<QString>(v[0]); });
+        r.add("DosyaIndir", [](CallContext &, wire::Values &v) {
+            v[0] = kStreamBytes;
+            v[1] = payload();
         });
         auto *srv = new RpcServer(config, std::move(r));
         srv->start();

@@ -70,9 +70,9 @@ QString MethodSpec::commandText() const
 
 std::span<const MethodSpec> catalogue() { return kMethods; }
 
-const MethodSpec *findMethod(QStringView commandOrName)
+template <typename View>
+const MethodSpec *findIn(View name)
 {
-    QStringView name = commandOrName;
     const QLatin1String prefix(kCommandPrefix);
     if (name.startsWith(prefix))
         name = name.mid(prefix.size());
@@ -81,5 +81,8 @@ const MethodSpec *findMethod(QStringView commandOrName)
             return &m;
     return nullptr;
 }
+
+const MethodSpec *findMethod(QStringView commandOrName) { return findIn(commandOrName); }
+const MethodSpec *findMethod(QLatin1String commandOrName) { return findIn(commandOrName); }
 
 } // namespace wire

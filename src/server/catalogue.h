@@ -27,6 +27,7 @@ struct MethodSpec {
 
 std::span<const MethodSpec> catalogue();
 const MethodSpec *findMethod(QStringView commandOrName);   // accepts "TServerMethods1.X" or "X"
+const MethodSpec *findMethod(QLatin1String commandOrName);
 
 inline constexpr const char *kCommandPrefix = "TServerMethods1.";
 

@@ -5,6 +5,7 @@
 #include "catalogue_macros.h"
 #include "connection.h"
 #include "json_form.h"
+#include "remote_error.h"
 #include "login/login_record.h"
 #include "transfer_objects.h"
 

@@ -121,7 +121,7 @@ Value readValue(QCborStreamReader &r, Kind kind, qsizetype frameSize, const QStr
     case Kind::Table: {
         auto table = std::make_unique<MemTable>();
         QString error;
-        if (!decodeTable(r, *table, &error))
+        if (!decodeTable(r, *table, &error, frameSize - r.currentOffset()))
             fail(QStringLiteral("%1: tablo okunamadı (%2)").arg(where, error));
         return table;
     }
@@ -195,13 +195,11 @@ void writeValue(QCborStreamWriter &w, Kind kind, const Value &v, const QString &
     wrong();
 }
 
-QCborStreamReader openMap(const QByteArray &payload)
+void enterMap(QCborStreamReader &r)
 {
-    QCborStreamReader r(payload);
     if (!r.isMap())
         fail(QStringLiteral("CBOR eşlemi bekleniyordu"));
     r.enterContainer();
-    return r;
 }
 
 // Reads a map key (text) of a map that the caller has entered.
@@ -291,7 +289,8 @@ QByteArray encodeRequest(const MethodSpec &method, const Values &inputs)
 
 Values decodeReply(const MethodSpec &method, const QByteArray &payload)
 {
-    QCborStreamReader r = openMap(payload);
+    QCborStreamReader r(payload);
+    enterMap(r);
     const qsizetype size = payload.size();
     if (!r.hasNext())
         fail(QStringLiteral("boş yanıt"));
@@ -325,7 +324,8 @@ Values decodeReply(const MethodSpec &method, const QByteArray &payload)
 
 Request decodeRequest(const QByteArray &payload)
 {
-    QCborStreamReader r = openMap(payload);
+    QCborStreamReader r(payload);
+    enterMap(r);
     const qsizetype size = payload.size();
     Request req;
     if (!r.hasNext() || readKey(r, size) != QLatin1String("cmd"))
@@ -341,31 +341,31 @@ Request decodeRequest(const QByteArray &payload)
     r.enterContainer();
     for (int slot = 0; slot < int(m.params.size()); ++slot) {
         if (m.params[slot].out) {
-            req.slots.emplace_back();
+            req.values.emplace_back();
             continue;
         }
         if (!r.hasNext())
             fail(QStringLiteral("%1: eksik giriş").arg(slotLabel(m, slot)));
-        req.slots.push_back(readValue(r, m.params[slot].kind, size, slotLabel(m, slot)));
+        req.values.push_back(readValue(r, m.params[slot].kind, size, slotLabel(m, slot)));
     }
     if (m.result != Kind::None)
-        req.slots.emplace_back();
+        req.values.emplace_back();
     expectEnd(r);
     expectEnd(r);
     return req;
 }
 
-QByteArray encodeReply(const MethodSpec &method, const Values &slots)
+QByteArray encodeReply(const MethodSpec &method, const Values &values)
 {
     QByteArray out;
     QCborStreamWriter w(&out);
     w.startMap(1);
     w.append(QLatin1String("slots"));
     w.startArray(method.outputCount());
-    for (int slot = 0; slot < int(slots.size()); ++slot) {
+    for (int slot = 0; slot < int(values.size()); ++slot) {
         if (slot < int(method.params.size()) && !method.params[slot].out)
             continue;
-        writeValue(w, slotKind(method, slot), slots[slot], slotLabel(method, slot));
+        writeValue(w, slotKind(method, slot), values[slot], slotLabel(method, slot));
     }
     w.endArray();
     w.endMap();

@@ -36,14 +36,14 @@ QByteArray encodeRequest(const MethodSpec &method, const Values &inputs);
 // Returns the out-parameters and then the result, in slot order; raises the server's error.
 Values decodeReply(const MethodSpec &method, const QByteArray &payload);
 
-// Server side: the returned slots hold every parameter slot (inputs filled, outputs empty) and a
-// trailing result slot when the method has a result.
+// Server side: `values` holds every parameter slot (inputs filled, outputs empty) and a trailing
+// result slot when the method has a result.
 struct Request {
     const MethodSpec *method = nullptr;
-    Values slots;
+    Values values;
 };
 Request decodeRequest(const QByteArray &payload);
-QByteArray encodeReply(const MethodSpec &method, const Values &slots);
+QByteArray encodeReply(const MethodSpec &method, const Values &values);
 QByteArray encodeError(const QString &errorClass, const QString &message);
 
 } // namespace wire

@@ -78,15 +78,15 @@ private Q_SLOTS:
     void identityAndNullObjects()
     {
         MethodRegistry r;
-        r.add("EchoString", [](CallContext &ctx, wire::Values &slots) {
-            slots[1] = ctx.caller.computerId + QLatin1Char('/') + ctx.caller.userName;
+        r.add("EchoString", [](CallContext &ctx, wire::Values &values) {
+            values[1] = ctx.caller.computerId + QLatin1Char('/') + ctx.caller.userName;
         });
-        r.add("Pelvander", [](CallContext &, wire::Values &slots) {
-            const auto *obj = std::get_if<QCborValue>(&slots[1]);
+        r.add("Pelvander", [](CallContext &, wire::Values &values) {
+            const auto *obj = std::get_if<QCborValue>(&values[1]);
             auto t = std::make_unique<MemTable>();
             t->reset({{QStringLiteral("NULL_RECORD"), ColumnType::Bool, 0, 0}});
             t->setBool(t->appendRow(), 0, obj && obj->isNull());
-            slots[2] = std::move(t);
+            values[2] = std::move(t);
         });
         TestServer server(std::move(r));
         RemoteConnection c(server.settings());

@@ -52,14 +52,14 @@ private Q_SLOTS:
         in.emplace_back(45031.25);
         wire::Request req = wire::decodeRequest(wire::encodeRequest(m, in));
         QCOMPARE(req.method, &m);
-        QCOMPARE(req.slots.size(), std::size_t(9));   // 8 parameters + the result
-        QCOMPARE(std::get<QString>(req.slots[4]), QStringLiteral("Ayşe Işık"));
-        QCOMPARE(std::get<double>(req.slots[6]), 45031.25);
-        QVERIFY(std::holds_alternative<std::monostate>(req.slots[7]));
+        QCOMPARE(req.values.size(), std::size_t(9));   // 8 parameters + the result
+        QCOMPARE(std::get<QString>(req.values[4]), QStringLiteral("Ayşe Işık"));
+        QCOMPARE(std::get<double>(req.values[6]), 45031.25);
+        QVERIFY(std::holds_alternative<std::monostate>(req.values[7]));
 
-        req.slots[7] = qint64(3);
-        req.slots[8] = QByteArray("%PDF");
-        const wire::Values out = wire::decodeReply(m, wire::encodeReply(m, req.slots));
+        req.values[7] = qint64(3);
+        req.values[8] = QByteArray("%PDF");
+        const wire::Values out = wire::decodeReply(m, wire::encodeReply(m, req.values));
         QCOMPARE(out.size(), std::size_t(2));
         QCOMPARE(std::get<qint64>(out[0]), qint64(3));
         QCOMPARE(std::get<QByteArray>(out[1]), QByteArray("%PDF"));
