@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -75,7 +76,15 @@ public:
     // Field lookup on the current row, as the windows use it.
     QVariant field(QStringView name) const;
 
+    // Estimated heap bytes held by the table (values, arenas, null bitmaps, vector slack).
+    qsizetype memoryBytes() const;
+
+    // Dates are day counts since 1899-12-30; the fraction is the time of day.
+    static QDateTime dateTimeFromDays(double days);
+    static double daysFromDateTime(const QDateTime &dateTime);
+
 private:
     struct Impl;
+    friend struct MemTableAccess;
     std::unique_ptr<Impl> d;
 };
