@@ -1,0 +1,33 @@
+#pragma once
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+#include <functional>
+
+// The background-task convention of every window: `work` runs on the shared worker pool, then
+// `completion` runs on the user-interface thread with what the work returned. The completion is
+// dropped when `window` is gone by then, so a closed window never receives a late result.
+template <typename Result>
+void startTask(QObject *window, std::function<Result()> work, std::function<void(Result)> completion)
+{
+    auto *watcher = new QFutureWatcher<Result>(window);
+    QObject::connect(watcher, &QFutureWatcher<Result>::finished, window, [watcher, completion] {
+        completion(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+// Runs `step` on the user-interface thread and waits for it: the way a worker changes a widget
+// or asks the user something. On the user-interface thread it simply runs.
+inline void runOnUiThread(const std::function<void()> &step)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        step();
+    else
+        QMetaObject::invokeMethod(app, step, Qt::BlockingQueuedConnection);
+}
