@@ -1,9 +1,7 @@
 #pragma once
-#include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
-#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <functional>
 
@@ -21,13 +19,4 @@ void startTask(QObject *window, std::function<Result()> work, std::function<void
     watcher->setFuture(QtConcurrent::run(std::move(work)));
 }
 
-// Runs `step` on the user-interface thread and waits for it: the way a worker changes a widget
-// or asks the user something. On the user-interface thread it simply runs.
-inline void runOnUiThread(const std::function<void()> &step)
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
-        step();
-    else
-        QMetaObject::invokeMethod(app, step, Qt::BlockingQueuedConnection);
-}
+// A worker that must change a widget or ask the user hands that step over with runOnGuiThread.
