@@ -1,7 +1,7 @@
 // morvatek-server: the reference application server.
 #include "database.h"
 #include "demo_seed.h"
-#include "methods_core.h"
+#include "methods_all.h"
 #include "rpc_server.h"
 
 #include <QCommandLineParser>
@@ -73,7 +73,7 @@ int main(int argc, char **argv)
     }
 
     MethodRegistry registry;
-    registerCoreMethods(registry);
+    registerAllMethods(registry);
     RpcServer server(config, std::move(registry));
     QString error;
     if (!server.start(&error)) {

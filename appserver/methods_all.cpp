@@ -1,0 +1,7 @@
+#include "methods_all.h"
+#include "methods_core.h"
+
+void registerAllMethods(MethodRegistry &registry)
+{
+    registerCoreMethods(registry);
+}
