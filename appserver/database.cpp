@@ -1,1 +1,226 @@
-// placeholder
+#include "database.h"
+
+#include "server/remote_error.h"
+
+#include <QSqlError>
+#include <QThread>
+#include <QStringList>
+#include <span>
+
+namespace {
+
+const QString kDatabaseError = QStringLiteral("DatabaseError");
+
+[[noreturn]] void fail(const QString &what, const QSqlError &error)
+{
+    throw RemoteError(what % QStringLiteral(": ") % error.text(), kDatabaseError);
+}
+
+// Connections this thread opened; removed when the thread ends so a later thread that happens to get
+// the same id never finds a connection that belongs to a dead thread.
+struct ThreadConnections {
+    QStringList names;
+    ~ThreadConnections()
+    {
+        for (const QString &name : std::as_const(names))
+            QSqlDatabase::removeDatabase(name);
+    }
+};
+thread_local ThreadConnections t_connections;
+
+void exec(QSqlDatabase &db, const char *sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QString::fromUtf8(sql)))
+        fail(QString::fromUtf8(sql).left(60), q.lastError());
+}
+
+struct Migration {
+    int version;
+    std::span<const char *const> statements;
+};
+
+// Version 1: accounts, login and the stock catalogue. Prices are TL; dates are UTC ISO-8601 text.
+constexpr const char *kV1[] = {
+    "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    // The program version the server expects (login record Version) unless a user has its own.
+    "INSERT INTO settings (key, value) VALUES ('client_version', '6')",
+    "CREATE TABLE salespeople ("
+    " id INTEGER PRIMARY KEY," // SaticiNo
+    " name TEXT NOT NULL, mail TEXT NOT NULL DEFAULT '', phone TEXT NOT NULL DEFAULT '')",
+    "CREATE TABLE customers ("
+    " id INTEGER PRIMARY KEY," // CARINO
+    " code TEXT NOT NULL UNIQUE," // carikod
+    " name TEXT NOT NULL,"
+    " address1 TEXT NOT NULL DEFAULT '', address2 TEXT NOT NULL DEFAULT '',"
+    " district TEXT NOT NULL DEFAULT '', city TEXT NOT NULL DEFAULT '', country TEXT NOT NULL DEFAULT '',"
+    " phone1 TEXT NOT NULL DEFAULT '', phone2 TEXT NOT NULL DEFAULT '', gsm TEXT NOT NULL DEFAULT '',"
+    " fax1 TEXT NOT NULL DEFAULT '', fax2 TEXT NOT NULL DEFAULT '',"
+    " tax_office TEXT NOT NULL DEFAULT '', tax_number TEXT NOT NULL DEFAULT '',"
+    " contact TEXT NOT NULL DEFAULT '', mail TEXT NOT NULL DEFAULT '',"
+    " main_group TEXT NOT NULL DEFAULT '', sub_group TEXT NOT NULL DEFAULT '',"
+    " special_code TEXT NOT NULL DEFAULT '',"
+    " debit REAL NOT NULL DEFAULT 0, credit REAL NOT NULL DEFAULT 0," // balance = debit - credit
+    " discount_rate REAL NOT NULL DEFAULT 0," // the account's discount in percent
+    " salesperson_id INTEGER REFERENCES salespeople(id))",
+    "CREATE TABLE users ("
+    " id INTEGER PRIMARY KEY," // Sirano
+    " login_name TEXT NOT NULL UNIQUE," // ADI
+    // PBKDF2-HMAC-SHA256 of the password, for the server's own checks.
+    " password_salt BLOB NOT NULL, password_hash BLOB NOT NULL, password_iterations INTEGER NOT NULL,"
+    // The password sealed with the server's key: the login record must carry it (credentials.h).
+    " password_sealed BLOB NOT NULL,"
+    " mail TEXT NOT NULL DEFAULT '',"
+    " active INTEGER NOT NULL DEFAULT 1," // AKTIF
+    " user_type INTEGER NOT NULL," // MusteriTipi
+    " expected_version INTEGER," // Version; NULL takes settings.client_version
+    " customer_id INTEGER REFERENCES customers(id),"
+    " salesperson_id INTEGER REFERENCES salespeople(id))",
+    "CREATE TABLE workstations ("
+    " computer_id TEXT PRIMARY KEY," // BILGISAYARID
+    " user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+    " bound_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')))",
+    "CREATE INDEX workstations_user ON workstations(user_id)",
+    // An audit trail: kept without foreign keys so it outlives the users it names.
+    "CREATE TABLE session_events ("
+    " id INTEGER PRIMARY KEY,"
+    " event TEXT NOT NULL CHECK (event IN ('login', 'logout')),"
+    " at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),"
+    " user_id INTEGER, user_name TEXT NOT NULL DEFAULT '', customer_id INTEGER,"
+    " computer_id TEXT NOT NULL DEFAULT '', computer_name TEXT NOT NULL DEFAULT '',"
+    " os_user TEXT NOT NULL DEFAULT '', local_ip TEXT NOT NULL DEFAULT '', public_ip TEXT NOT NULL DEFAULT '')",
+    "CREATE INDEX session_events_user ON session_events(user_id, at)",
+    "CREATE TABLE stock_items ("
+    " id INTEGER PRIMARY KEY," // STOKNO
+    " code TEXT NOT NULL," // BARKOD: the dealer's item code
+    " name TEXT NOT NULL," // ADI
+    " other_name TEXT NOT NULL DEFAULT ''," // DIGERADI
+    " brand TEXT NOT NULL DEFAULT '', model TEXT NOT NULL DEFAULT '', finish_code TEXT NOT NULL DEFAULT '',"
+    " oem1 TEXT NOT NULL DEFAULT '', oem2 TEXT NOT NULL DEFAULT '', oem3 TEXT NOT NULL DEFAULT '',"
+    " oem4 TEXT NOT NULL DEFAULT '', oem_no TEXT NOT NULL DEFAULT '',"
+    " maker_code TEXT NOT NULL DEFAULT ''," // URETICIKODU
+    " dp_code TEXT NOT NULL DEFAULT '', p_code TEXT NOT NULL DEFAULT '',"
+    " barcode TEXT NOT NULL DEFAULT ''," // BARKOD_BARKODNO: the printed barcode
+    " unit TEXT NOT NULL DEFAULT 'ADET', main_group TEXT NOT NULL DEFAULT '',"
+    " special_code TEXT NOT NULL DEFAULT '',"
+    " vat_rate REAL NOT NULL DEFAULT 20," // KDV, percent
+    " list_price REAL NOT NULL DEFAULT 0," // LISTEFIYAT1
+    " campaign_price REAL NOT NULL DEFAULT 0," // KAMPFIYAT; 0 when there is none
+    " cost_price REAL NOT NULL DEFAULT 0, cost_currency TEXT NOT NULL DEFAULT 'TL'," // MALIYET
+    " is_new INTEGER NOT NULL DEFAULT 0," // Y
+    " campaign INTEGER NOT NULL DEFAULT 0," // K
+    " quantity REAL NOT NULL DEFAULT 0," // KALAN
+    " status INTEGER NOT NULL DEFAULT 0," // DURUM 0..5
+    " has_picture INTEGER NOT NULL DEFAULT 0," // RESIM
+    " search_text TEXT NOT NULL)", // searchKey() of the searchable fields
+    "CREATE INDEX stock_items_code ON stock_items(code)",
+    "CREATE INDEX stock_items_new ON stock_items(id) WHERE is_new = 1",
+    "CREATE INDEX stock_items_campaign ON stock_items(id) WHERE campaign > 0",
+    "CREATE TABLE stock_pictures ("
+    " stock_id INTEGER PRIMARY KEY REFERENCES stock_items(id) ON DELETE CASCADE,"
+    " image BLOB NOT NULL)",
+};
+
+constexpr Migration kMigrations[] = {
+    {1, kV1},
+};
+
+} // namespace
+
+QSqlDatabase openThreadDatabase(const ServerConfig &config)
+{
+    const auto threadId = reinterpret_cast<quintptr>(QThread::currentThreadId());
+    const QString name = QStringLiteral("morvatek-%1-%2").arg(threadId, 0, 16).arg(config.databasePath);
+    QSqlDatabase db;
+    if (QSqlDatabase::contains(name)) {
+        db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            return db;
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        t_connections.names.append(name);
+        db.setDatabaseName(config.databasePath);
+    }
+    if (!db.open())
+        fail(QStringLiteral("cannot open ") % config.databasePath, db.lastError());
+    exec(db, "PRAGMA journal_mode = WAL");
+    exec(db, "PRAGMA synchronous = NORMAL");   // WAL stays consistent; only the last commits may be lost
+    exec(db, "PRAGMA busy_timeout = 10000");
+    exec(db, "PRAGMA foreign_keys = ON");
+    return db;
+}
+
+void bindAll(QSqlQuery &q, const QVariantList &values)
+{
+    static const QVariant emptyText(QStringLiteral(""));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        const bool nullText = v.typeId() == QMetaType::QString && v.toString().isNull();
+        q.bindValue(int(i), nullText ? emptyText : v);
+    }
+}
+
+QSqlQuery runQuery(QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        fail(sql.left(60), q.lastError());
+    bindAll(q, values);
+    if (!q.exec())
+        fail(sql.left(60), q.lastError());
+    return q;
+}
+
+void beginTransaction(QSqlDatabase &db)
+{
+    // IMMEDIATE takes the write lock at once: two servers starting together wait (busy_timeout)
+    // instead of both reading the old version and then colliding.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        fail(QStringLiteral("begin"), q.lastError());
+}
+
+void commitTransaction(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("COMMIT")))
+        fail(QStringLiteral("commit"), q.lastError());
+}
+
+int schemaVersion(QSqlDatabase &db)
+{
+    QSqlQuery q = runQuery(db, QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM schema_version"));
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void migrate(QSqlDatabase &db)
+{
+    exec(db, "CREATE TABLE IF NOT EXISTS schema_version ("
+             " version INTEGER PRIMARY KEY,"
+             " applied_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')))");
+    for (const Migration &m : kMigrations) {
+        inTransaction(db, [&] {
+            // Checked inside the transaction: another process may have applied it meanwhile.
+            if (schemaVersion(db) >= m.version)
+                return;
+            for (const char *statement : m.statements)
+                exec(db, statement);
+            runQuery(db, QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {m.version});
+        });
+    }
+}
+
+QString setting(QSqlDatabase &db, const QString &key, const QString &fallback)
+{
+    QSqlQuery q = runQuery(db, QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key});
+    return q.next() ? q.value(0).toString() : fallback;
+}
+
+void setSetting(QSqlDatabase &db, const QString &key, const QString &value)
+{
+    runQuery(db,
+             QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?)"
+                            " ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
+             {key, value});
+}

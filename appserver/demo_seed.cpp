@@ -1,1 +1,131 @@
-// placeholder
+#include "demo_seed.h"
+
+#include "credentials.h"
+#include "database.h"
+#include "demo_catalogue.h"
+#include "login/workstation.h"
+#include "server/remote_error.h"
+
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QStringList>
+
+namespace {
+
+const QString kSeedMarker = QStringLiteral("demo_seed");
+
+void seedAccounts(QSqlDatabase &db)
+{
+    runQuery(db, QStringLiteral("INSERT INTO salespeople (id, name, mail, phone) VALUES (?, ?, ?, ?)"),
+             {1, QStringLiteral("Murat Yıldırım"), QStringLiteral("murat.yildirim@morvatek.example"),
+              QStringLiteral("0312 354 10 20")});
+
+    const QString insertCustomer = QStringLiteral(
+        "INSERT INTO customers (id, code, name, address1, address2, district, city, country, phone1, fax1,"
+        " tax_office, tax_number, contact, mail, main_group, debit, credit, discount_rate, salesperson_id)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, 'TÜRKİYE', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)");
+    runQuery(db, insertCustomer,
+             {1001, QStringLiteral("120.01.001"), QStringLiteral("Anadolu Oto Yedek Parça Ltd. Şti."),
+              QStringLiteral("1234. Cadde No: 18"), QStringLiteral("Ostim OSB"), QStringLiteral("Yenimahalle"),
+              QStringLiteral("ANKARA"), QStringLiteral("0312 385 44 55"), QStringLiteral("0312 385 44 56"),
+              QStringLiteral("Ostim"), QStringLiteral("0680012345"), QStringLiteral("Hüseyin Çelik"),
+              QStringLiteral("siparis@anadolu-oto.example"), QStringLiteral("BAYİ"), 48250.75, 31000.0, 12.5});
+    runQuery(db, insertCustomer,
+             {1002, QStringLiteral("120.01.002"), QStringLiteral("Ege Kardeşler Otomotiv"),
+              QStringLiteral("Sanayi Sitesi 3. Blok No: 7"), QString(), QStringLiteral("Bornova"),
+              QStringLiteral("İZMİR"), QStringLiteral("0232 462 11 22"), QString(),
+              QStringLiteral("Bornova"), QStringLiteral("3250098765"), QStringLiteral("Gülşen Öztürk"),
+              QStringLiteral("ege.kardesler@ege-oto.example"), QStringLiteral("SERVİS"), 9800.0, 12450.4, 8.0});
+    // Its code contains "BDM": campaign items are priced from cost for such accounts.
+    runQuery(db, insertCustomer,
+             {1003, QStringLiteral("120.01.BDM.003"), QStringLiteral("Karadeniz BDM Oto Market"),
+              QStringLiteral("Değirmendere Mah. Sahil Cad. No: 41"), QString(), QStringLiteral("Ortahisar"),
+              QStringLiteral("TRABZON"), QStringLiteral("0462 223 90 91"), QString(),
+              QStringLiteral("Karadeniz"), QStringLiteral("5470033221"), QStringLiteral("İsmail Şahin"),
+              QStringLiteral("muhasebe@karadeniz-bdm.example"), QStringLiteral("BAYİ"), 0.0, 0.0, 0.0});
+
+    qint64 userId = 0;
+    for (const demo::Login &login : demo::kLogins) {
+        ++userId;
+        runQuery(db,
+                 QStringLiteral("INSERT INTO users (id, login_name, password_salt, password_hash,"
+                                " password_iterations, password_sealed, mail, active, user_type, customer_id,"
+                                " salesperson_id) VALUES (?, ?, x'', x'', 0, x'', ?, ?, ?, ?, 1)"),
+                 {userId, QString(login.user), QString(QString(login.user).toLower() % QStringLiteral("@musteri.example")),
+                  login.active ? 1 : 0, login.userType,
+                  login.customerId ? QVariant(login.customerId) : QVariant(QMetaType::fromType<int>())});
+        setUserPassword(db, userId, QString(login.password));
+        runQuery(db, QStringLiteral("INSERT INTO workstations (computer_id, user_id) VALUES (?, ?)"),
+                 {QString(login.computerId), userId});
+    }
+}
+
+void bindThisWorkstation(QSqlDatabase &db)
+{
+    const QString id = BilgisayarIdAl();
+    if (id.trimmed().isEmpty())
+        return;
+    runQuery(db,
+             QStringLiteral("INSERT OR IGNORE INTO workstations (computer_id, user_id)"
+                            " SELECT ?, id FROM users WHERE login_name = ?"),
+             {id, QString(demo::kUser)});
+}
+
+void seedStock(QSqlDatabase &db, const DemoOptions &options)
+{
+    QRandomGenerator rng(options.randomSeed);
+    const int pictureStep = std::max(1, options.stockItems / std::max(1, options.pictureItems));
+    QStringList marks;
+    for (int i = 0; i < kStockColumnCount; ++i)
+        marks.append(QStringLiteral("?"));
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO stock_items (") % QLatin1String(kStockColumns)
+                   % QStringLiteral(") VALUES (") % marks.join(u',') % u')');
+    QSqlQuery picture(db);
+    picture.prepare(QStringLiteral("INSERT INTO stock_pictures (stock_id, image) VALUES (?, ?)"));
+    int pictures = 0;
+    for (qint64 id = 1; id <= options.stockItems; ++id) {
+        const bool hasPicture = pictures < options.pictureItems && (id - 1) % pictureStep == 0;
+        bindAll(insert, demoStockItem(rng, id, hasPicture));
+        if (!insert.exec())
+            throw RemoteError(QStringLiteral("demo stock: ") % insert.lastError().text(),
+                              QStringLiteral("DatabaseError"));
+        if (hasPicture) {
+            ++pictures;
+            picture.bindValue(0, id);
+            picture.bindValue(1, demoPicture(id));
+            if (!picture.exec())
+                throw RemoteError(QStringLiteral("demo picture: ") % picture.lastError().text(),
+                                  QStringLiteral("DatabaseError"));
+        }
+    }
+}
+
+} // namespace
+
+void seedDemo(QSqlDatabase &db, const DemoOptions &options)
+{
+    inTransaction(db, [&] {
+        if (!setting(db, kSeedMarker).isEmpty())
+            return;
+        seedAccounts(db);
+        if (options.bindThisWorkstation)
+            bindThisWorkstation(db);
+        seedStock(db, options);
+        setSetting(db, kSeedMarker,
+                   QStringLiteral("stock=%1 seed=%2").arg(options.stockItems).arg(options.randomSeed));
+    });
+}
+
+QString demoLoginsText()
+{
+    QString out = QStringLiteral("Demo log-ins (computer identity / user / password / type):\n");
+    for (const demo::Login &login : demo::kLogins)
+        out += QStringLiteral("  %1 / %2 / %3 / %4%5\n")
+                   .arg(login.computerId, login.user, login.password)
+                   .arg(login.userType)
+                   .arg(login.active ? QString() : QStringLiteral(" (inactive)"));
+    if (const QString here = BilgisayarIdAl(); !here.trimmed().isEmpty())
+        out += QStringLiteral("  %1 (this machine) / %2 / %3 / 0\n").arg(here, demo::kUser, demo::kPassword);
+    return out;
+}

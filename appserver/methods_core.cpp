@@ -1,1 +1,109 @@
-// placeholder
+#include "methods_core.h"
+
+#include "credentials.h"
+#include "database.h"
+#include "login/login_record.h"
+#include "server/json_form.h"
+
+#include <QTextBoundaryFinder>
+
+namespace {
+
+template<class T>
+const T &input(const wire::Values &args, std::size_t index, const char *what)
+{
+    if (index >= args.size() || !std::holds_alternative<T>(args[index]))
+        throw RemoteError(QStringLiteral("Geçersiz parametre: %1").arg(QLatin1String(what)),
+                          QStringLiteral("InvalidParameter"));
+    return std::get<T>(args[index]);
+}
+
+QVariant nullWhenZero(qint32 value)
+{
+    return value ? QVariant(value) : QVariant(QMetaType::fromType<qint32>());
+}
+
+// The login record the server keeps for a computer identity; Varmi false when it knows none.
+TSonucBilgisi loginRecord(QSqlDatabase &db, const QString &computerId)
+{
+    TSonucBilgisi r;
+    r.BILGISAYARID = computerId;
+    // An unknown workstation still gets the current version: with the default 1 the client would
+    // offer a program update before it reaches the new-user request.
+    r.Version = setting(db, QStringLiteral("client_version"), QStringLiteral("6")).toInt();
+    QSqlQuery q = runQuery(
+        db,
+        QStringLiteral("SELECT u.id, u.login_name, u.password_sealed, u.mail, u.active, u.user_type,"
+                       " u.expected_version, c.id, c.code, c.name, s.id, s.name, s.mail, s.phone"
+                       " FROM workstations w JOIN users u ON u.id = w.user_id"
+                       " LEFT JOIN customers c ON c.id = u.customer_id"
+                       " LEFT JOIN salespeople s ON s.id = COALESCE(u.salesperson_id, c.salesperson_id)"
+                       " WHERE w.computer_id = ?"),
+        {computerId});
+    if (!q.next())
+        return r;
+    r.Varmi = true;
+    r.Sirano = q.value(0).toInt();
+    r.ADI = q.value(1).toString();
+    r.SIFRE = loginPassword(db, r.Sirano, q.value(2).toByteArray());
+    r.Kullanicimail = q.value(3).toString();
+    r.AKTIF = q.value(4).toInt();
+    r.MusteriTipi = q.value(5).toInt();
+    if (!q.value(6).isNull())
+        r.Version = q.value(6).toInt();
+    r.CARINO = q.value(7).toInt();
+    r.carikod = q.value(8).toString();
+    r.CariAdi = q.value(9).toString();
+    r.SaticiNo = q.value(10).toInt();
+    r.SaticiAdi = q.value(11).toString();
+    r.SaticiMail = q.value(12).toString();
+    r.SaticiTelefon = q.value(13).toString();
+    return r;
+}
+
+void buyukGetir(CallContext &ctx, wire::Values &args)
+{
+    const TSonucBilgisi record = loginRecord(ctx.db, input<QString>(args, 0, "idsi"));
+    args.at(1) = toJsonForm(&record);
+}
+
+void cikisGonder(CallContext &ctx, wire::Values &args)
+{
+    const std::unique_ptr<TSonucBilgisi> r = fromJsonFormAs<TSonucBilgisi>(input<QCborValue>(args, 0, "bilgi"));
+    if (!r)
+        throw RemoteError(QStringLiteral("Çıkış için giriş kaydı gönderilmedi."), QStringLiteral("InvalidParameter"));
+    runQuery(ctx.db,
+             QStringLiteral("INSERT INTO session_events (event, user_id, user_name, customer_id, computer_id,"
+                            " computer_name, os_user, local_ip, public_ip) VALUES ('logout', ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {nullWhenZero(r->Sirano), r->ADI, nullWhenZero(r->CARINO), r->BILGISAYARID, r->BilgiSayarAdi,
+              r->BilgisayarKullanici, r->Icip, r->Disip});
+}
+
+} // namespace
+
+QString reverseByCharacters(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    QString reversed;
+    reversed.reserve(text.size());
+    qsizetype end = text.size();
+    finder.toEnd();
+    while (finder.toPreviousBoundary() >= 0) {
+        const qsizetype start = finder.position();
+        reversed += QStringView(text).sliced(start, end - start);
+        end = start;
+    }
+    return reversed;
+}
+
+void registerCoreMethods(MethodRegistry &registry)
+{
+    registry.add("EchoString", [](CallContext &, wire::Values &args) {
+        args.at(1) = input<QString>(args, 0, "Value");
+    });
+    registry.add("ReverseString", [](CallContext &, wire::Values &args) {
+        args.at(1) = reverseByCharacters(input<QString>(args, 0, "Value"));
+    });
+    registry.add("BuyukGetir", buyukGetir);
+    registry.add("CikisGonder", cikisGonder);
+}

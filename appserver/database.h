@@ -1,0 +1,52 @@
+#pragma once
+#include "server_config.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+// The server's database layer. Tables (English, plural, snake_case): settings, salespeople, customers,
+// users, workstations, session_events, stock_items, stock_pictures. Later issues add basket_lines,
+// orders, order_lines and statement_entries beside them.
+
+// This thread's own connection to the configured database, opened on first use and reused after
+// (SQLite: WAL journal, busy timeout, foreign keys on). Throws RemoteError when it cannot be opened.
+QSqlDatabase openThreadDatabase(const ServerConfig &config);
+
+// Brings the schema up to the newest version; each step runs in its own transaction and is recorded
+// in schema_version, so running it again changes nothing. Throws RemoteError on failure.
+void migrate(QSqlDatabase &db);
+int schemaVersion(QSqlDatabase &db);
+
+// Binds `values` to the positional placeholders of a prepared query. A text binds as text even when
+// it is a null QString (Qt would bind NULL); NULL is bound by an invalid QVariant.
+void bindAll(QSqlQuery &q, const QVariantList &values);
+
+// Prepares `sql` on `db`, binds `values` with bindAll and runs it; throws RemoteError with the driver's
+// text on failure. The returned query is positioned before its first row.
+QSqlQuery runQuery(QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+
+// Value of a row of the settings table, or `fallback` when it has none.
+QString setting(QSqlDatabase &db, const QString &key, const QString &fallback = {});
+void setSetting(QSqlDatabase &db, const QString &key, const QString &value);
+
+// Runs `work` inside one transaction: committed when it returns, rolled back when it throws.
+template<class Work>
+void inTransaction(QSqlDatabase &db, Work &&work);
+
+void beginTransaction(QSqlDatabase &db);
+void commitTransaction(QSqlDatabase &db);
+
+template<class Work>
+void inTransaction(QSqlDatabase &db, Work &&work)
+{
+    beginTransaction(db);
+    try {
+        work();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    commitTransaction(db);
+}

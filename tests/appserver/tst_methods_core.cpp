@@ -1,0 +1,258 @@
+#include "credentials.h"
+#include "login/login_record.h"
+#include "methods_core.h"
+#include "server/json_form.h"
+#include "temp_database.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+// One input slot (a braced list would have to copy the move-only values).
+wire::Values oneInput(wire::Value value)
+{
+    wire::Values values;
+    values.push_back(std::move(value));
+    return values;
+}
+
+} // namespace
+
+class TestMethodsCore : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempDatabase> m_data;
+    MethodRegistry m_registry;
+
+    // Runs a registered method the way the connection worker does.
+    wire::Values call(const char *method, wire::Values inputs, const CallerIdentity &caller = {})
+    {
+        const wire::MethodSpec *spec = wire::findMethod(QLatin1String(method));
+        const MethodHandler *handler = m_registry.find(spec->index);
+        if (!handler)
+            throw RemoteError(QStringLiteral("not registered"));
+        inputs.resize(spec->params.size() + (spec->result == wire::Kind::None ? 0 : 1));
+        CallContext ctx{m_data->db, caller, m_data->config};
+        (*handler)(ctx, inputs);
+        return inputs;
+    }
+
+    std::unique_ptr<TSonucBilgisi> buyukGetir(const QString &computerId)
+    {
+        wire::Values out = call("BuyukGetir", oneInput(computerId));
+        return fromJsonFormAs<TSonucBilgisi>(std::get<QCborValue>(out.at(1)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_data = std::make_unique<TempDatabase>();
+        seedDemo(m_data->db, smallDemo());
+        registerCoreMethods(m_registry);
+    }
+
+    void buyukGetirKnownWorkstation()
+    {
+        const auto r = buyukGetir(QString(demo::kComputerId));
+        QVERIFY(r);
+        QVERIFY(r->Varmi);
+        QCOMPARE(r->BILGISAYARID, QString(demo::kComputerId));
+        QCOMPARE(r->ADI, QString(demo::kUser));
+        QCOMPARE(r->SIFRE, QString(demo::kPassword));   // the client compares the typed password with it
+        QCOMPARE(r->AKTIF, 1);
+        QCOMPARE(r->MusteriTipi, 0);
+        QCOMPARE(r->Version, 6);
+        QCOMPARE(r->CARINO, 1001);
+        QCOMPARE(r->carikod, QStringLiteral("120.01.001"));
+        QCOMPARE(r->CariAdi, QStringLiteral("Anadolu Oto Yedek Parça Ltd. Şti."));
+        QCOMPARE(r->SaticiNo, 1);
+        QCOMPARE(r->SaticiAdi, QStringLiteral("Murat Yıldırım"));
+        QVERIFY(!r->SaticiMail.isEmpty());
+        QVERIFY(!r->SaticiTelefon.isEmpty());
+        QVERIFY(r->Sirano > 0);
+        QVERIFY(r->Kullanicimail.contains(u'@'));
+    }
+
+    void buyukGetirOtherUsers_data()
+    {
+        QTest::addColumn<QString>("computerId");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("active");
+        QTest::addColumn<int>("carino");
+        for (const demo::Login &l : demo::kLogins)
+            QTest::newRow(l.user.data()) << QString(l.computerId) << l.userType << int(l.active) << l.customerId;
+    }
+    void buyukGetirOtherUsers()
+    {
+        QFETCH(QString, computerId);
+        const auto r = buyukGetir(computerId);
+        QVERIFY(r->Varmi);
+        QTEST(r->MusteriTipi, "type");
+        QTEST(r->AKTIF, "active");
+        QTEST(r->CARINO, "carino");
+    }
+
+    void buyukGetirUnknownWorkstation()
+    {
+        const auto r = buyukGetir(QStringLiteral("NO-SUCH-DISK"));
+        QVERIFY(r);
+        QVERIFY(!r->Varmi);
+        QCOMPARE(r->Sirano, 0);
+        QCOMPARE(r->ADI, QString());
+        QCOMPARE(r->SIFRE, QString());
+        QCOMPARE(r->AKTIF, 0);
+        QCOMPARE(r->CARINO, 0);
+        QCOMPARE(r->MusteriTipi, 1);
+        QCOMPARE(r->Version, 6);   // so the client goes to the new-user request, not to an update
+    }
+
+    void buyukGetirFollowsPerUserVersion()
+    {
+        runQuery(m_data->db, QStringLiteral("UPDATE users SET expected_version = 7 WHERE login_name = 'EGE'"));
+        QCOMPARE(buyukGetir(QStringLiteral("DEMO-PC-EGE"))->Version, 7);
+        runQuery(m_data->db, QStringLiteral("UPDATE users SET expected_version = NULL WHERE login_name = 'EGE'"));
+        QCOMPARE(buyukGetir(QStringLiteral("DEMO-PC-EGE"))->Version, 6);
+    }
+
+    void passwordNeverStoredInClear()
+    {
+        QSqlQuery q = runQuery(m_data->db, QStringLiteral("SELECT * FROM users"));
+        const QByteArray clear = QByteArray(demo::kPassword.data(), demo::kPassword.size());
+        while (q.next())
+            for (int i = 0; i < 12; ++i)
+                QVERIFY(!q.value(i).toByteArray().contains(clear));
+        QFile file(m_data->config.databasePath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains(clear));
+    }
+
+    void sealedPasswordBoundToItsUser()
+    {
+        // A sealed password copied onto another user's row does not open there.
+        runQuery(m_data->db, QStringLiteral("UPDATE users SET password_sealed = (SELECT password_sealed FROM users"
+                                            " WHERE login_name = 'DEMO') WHERE login_name = 'PASIF'"));
+        QCOMPARE(buyukGetir(QStringLiteral("DEMO-PC-PASIF"))->SIFRE, QString());
+        QSqlQuery id = runQuery(m_data->db, QStringLiteral("SELECT id FROM users WHERE login_name = 'PASIF'"));
+        QVERIFY(id.next());
+        setUserPassword(m_data->db, id.value(0).toLongLong(), QStringLiteral("PASIF123"));
+        QCOMPARE(buyukGetir(QStringLiteral("DEMO-PC-PASIF"))->SIFRE, QStringLiteral("PASIF123"));
+    }
+
+    void cikisGonderRecordsLogout()
+    {
+        TSonucBilgisi r;
+        r.Sirano = 1;
+        r.ADI = QStringLiteral("DEMO");
+        r.CARINO = 1001;
+        r.BILGISAYARID = QStringLiteral("DEMO-PC-001");
+        r.BilgiSayarAdi = QStringLiteral("MUHASEBE-PC");
+        r.BilgisayarKullanici = QStringLiteral("gülşen");
+        r.Icip = QStringLiteral("192.168.1.20");
+        r.Disip = QStringLiteral("85.105.1.2");
+        const wire::Values out = call("CikisGonder", oneInput(toJsonForm(&r)));
+        QCOMPARE(out.size(), std::size_t(1));
+
+        QSqlQuery q = runQuery(m_data->db,
+                               QStringLiteral("SELECT event, user_id, user_name, customer_id, computer_id,"
+                                              " computer_name, os_user, local_ip, public_ip, at"
+                                              " FROM session_events ORDER BY id DESC LIMIT 1"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("logout"));
+        QCOMPARE(q.value(1).toInt(), 1);
+        QCOMPARE(q.value(2).toString(), QStringLiteral("DEMO"));
+        QCOMPARE(q.value(3).toInt(), 1001);
+        QCOMPARE(q.value(4).toString(), QStringLiteral("DEMO-PC-001"));
+        QCOMPARE(q.value(5).toString(), QStringLiteral("MUHASEBE-PC"));
+        QCOMPARE(q.value(6).toString(), QStringLiteral("gülşen"));
+        QCOMPARE(q.value(7).toString(), QStringLiteral("192.168.1.20"));
+        QCOMPARE(q.value(8).toString(), QStringLiteral("85.105.1.2"));
+        QVERIFY(!q.value(9).toString().isEmpty());
+    }
+
+    void cikisGonderRefusesBadRecords_data()
+    {
+        QTest::addColumn<QCborValue>("record");
+        QTest::newRow("null") << QCborValue(QCborValue::Null);
+        QCborMap wrongType;
+        wrongType.insert(QStringLiteral("type"), QStringLiteral("baglantiu.TTusSonuclari"));
+        wrongType.insert(QStringLiteral("id"), 1);
+        wrongType.insert(QStringLiteral("fields"), QCborMap());
+        QTest::newRow("another class") << QCborValue(wrongType);
+    }
+    void cikisGonderRefusesBadRecords()
+    {
+        QFETCH(QCborValue, record);
+        QVERIFY_THROWS_EXCEPTION(RemoteError, call("CikisGonder", oneInput(record)));
+    }
+
+    void echoAndReverse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reversed");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("ascii") << QStringLiteral("abc") << QStringLiteral("cba");
+        QTest::newRow("turkish") << QStringLiteral("ŞanzımanİĞ") << QStringLiteral("ĞİnamıznaŞ");
+        QTest::newRow("emoji") << QStringLiteral("a🚗b") << QStringLiteral("b🚗a");
+        QTest::newRow("combining dot") << QStringLiteral("ai\u0307b") << QStringLiteral("bi\u0307a");
+        QTest::newRow("family emoji") << QStringLiteral("x👨\u200D👩\u200D👧y")
+                                      << QStringLiteral("y👨\u200D👩\u200D👧x");
+    }
+    void echoAndReverse()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, reversed);
+        QCOMPARE(std::get<QString>(call("EchoString", oneInput(text)).at(1)), text);
+        QCOMPARE(std::get<QString>(call("ReverseString", oneInput(text)).at(1)), reversed);
+    }
+
+    void verifyCallerCases_data()
+    {
+        QTest::addColumn<QString>("computerId");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        const QString id = QString(demo::kComputerId);
+        const QString user = QString(demo::kUser);
+        const QString pass = QString(demo::kPassword);
+        QTest::newRow("right") << id << user << pass << true;
+        QTest::newRow("wrong password") << id << user << QStringLiteral("DEMO124") << false;
+        QTest::newRow("password case") << id << user << pass.toLower() << false;
+        QTest::newRow("trailing blank") << id << user << (pass + u' ') << false;
+        QTest::newRow("empty password") << id << user << QString() << false;
+        QTest::newRow("other user's workstation") << QString(demo::kSalesComputerId) << user << pass << false;
+        QTest::newRow("unknown workstation") << QStringLiteral("NO-SUCH-DISK") << user << pass << false;
+        QTest::newRow("no workstation") << QString() << user << pass << false;
+        QTest::newRow("salesperson") << QString(demo::kSalesComputerId) << QString(demo::kSalesUser)
+                                     << QString(demo::kSalesPassword) << true;
+        QTest::newRow("inactive") << QStringLiteral("DEMO-PC-PASIF") << QStringLiteral("PASIF")
+                                  << QStringLiteral("PASIF123") << false;
+    }
+    void verifyCallerCases()
+    {
+        QFETCH(QString, computerId);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        const CallerIdentity caller{computerId, user, password};
+        QCOMPARE(verifyCaller(m_data->db, caller), accepted);
+        QCOMPARE(verifyCaller(m_data->db, caller), accepted);   // again, through the cache of proven callers
+    }
+
+    void verifyCallerFollowsPasswordChange()
+    {
+        const CallerIdentity old{QStringLiteral("DEMO-PC-EGE"), QStringLiteral("EGE"), QStringLiteral("EGE123")};
+        QVERIFY(verifyCaller(m_data->db, old));
+        QSqlQuery id = runQuery(m_data->db, QStringLiteral("SELECT id FROM users WHERE login_name = 'EGE'"));
+        QVERIFY(id.next());
+        setUserPassword(m_data->db, id.value(0).toLongLong(), QStringLiteral("YENI456"));
+        QVERIFY(!verifyCaller(m_data->db, old));
+        QVERIFY(verifyCaller(m_data->db, {old.computerId, old.userName, QStringLiteral("YENI456")}));
+        QCOMPARE(buyukGetir(old.computerId)->SIFRE, QStringLiteral("YENI456"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMethodsCore)
+#include "tst_methods_core.moc"
