@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -114,10 +113,9 @@ private slots:
     }
 
     // The live sources on this machine: plausible values in the agreed forms, no crash.
+    // (The settings folder is left out: it would create a folder in the real home.)
     void liveSources()
     {
-        QStandardPaths::setTestModeEnabled(true);
-
         QVERIFY(!BilgisayarIdAl().isEmpty());
         const QString mac = MacAdresiAl();
         QVERIFY2(mac.isEmpty() || QRegularExpression(QStringLiteral("^([0-9A-F]{2}-){5}[0-9A-F]{2}$")).match(mac).hasMatch(),
