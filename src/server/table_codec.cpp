@@ -351,6 +351,7 @@ void encodeTable(QCborStreamWriter &w, const MemTable &t)
         w.append(qint64(desc.precision));
         w.endArray();
     }
+    w.endArray();
     w.startArray(quint64(t.rowCount()));
     for (qsizetype row = 0; row < t.rowCount(); ++row) {
         w.startArray(quint64(width));

@@ -1,6 +1,7 @@
 #include "server/table_codec.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QTest>
 #include <functional>
 #include <limits>
@@ -113,6 +114,7 @@ private slots:
 
 void TestTableCodec::roundTrip()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));   // the writer warns about miscounted containers
     const MemTable original = sampleTable();
     const QByteArray data = cbor([&](QCborStreamWriter &w) { encodeTable(w, original); });
     MemTable decoded;
@@ -125,6 +127,7 @@ void TestTableCodec::roundTrip()
 
 void TestTableCodec::roundTripWithoutRows()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     MemTable original;
     original.reset({{QStringLiteral("A"), ColumnType::Text, 10, 0}, {QStringLiteral("B"), ColumnType::Double, 0, 0}});
     MemTable decoded;
