@@ -121,8 +121,26 @@ constexpr const char *kV1[] = {
     " image BLOB NOT NULL)",
 };
 
+// Version 2: requests for a new account or a new password, kept for the dealer's staff. The desired
+// password is kept only as a PBKDF2 hash (credentials.h), never in the clear.
+constexpr const char *kV2[] = {
+    "CREATE TABLE account_requests ("
+    " id INTEGER PRIMARY KEY,"
+    " received_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')),"
+    " computer_id TEXT NOT NULL, title TEXT NOT NULL,"
+    " company TEXT NOT NULL, address1 TEXT NOT NULL, address2 TEXT NOT NULL,"
+    " district TEXT NOT NULL, city TEXT NOT NULL, phone TEXT NOT NULL, fax TEXT NOT NULL,"
+    " tax_office TEXT NOT NULL, tax_number TEXT NOT NULL, contact TEXT NOT NULL,"
+    " login_name TEXT NOT NULL,"
+    " password_salt BLOB NOT NULL, password_hash BLOB NOT NULL, password_iterations INTEGER NOT NULL,"
+    " mail TEXT NOT NULL, cargo_depot TEXT NOT NULL,"
+    " handled INTEGER NOT NULL DEFAULT 0)",
+    "CREATE INDEX account_requests_open ON account_requests(id) WHERE handled = 0",
+};
+
 constexpr Migration kMigrations[] = {
     {1, kV1},
+    {2, kV2},
 };
 
 } // namespace
