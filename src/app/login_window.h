@@ -1,0 +1,67 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QKeyEvent;
+class RemoteConnection;
+class TSonucBilgisi;
+class BusySpinner;
+
+// The login window. It works directly on the main window's connection and login record: exec()
+// returns QDialog::Accepted only after a successful login; every other way out ends the process
+// (here, or in the caller when the window is closed).
+class Tgirisform : public QDialog {
+    Q_OBJECT
+public:
+    Tgirisform(QWidget *owner, RemoteConnection &bagim, TSonucBilgisi &Bilgim);
+    ~Tgirisform() override;
+
+    QString idsi;              // computer identity, the key of the login call
+    RemoteConnection &bagim;   // the main window's connection (not owned)
+    TSonucBilgisi &Bilgim;     // the main window's login record (not owned)
+
+    void FormCreate();
+    void AyarOku();
+    void AyarKaydet();
+    bool adiKeyDown(QKeyEvent *event);   // true when the key was handled
+    bool sifreKeyDown(QKeyEvent *event);
+    void Button1Click();
+    void Button2Click();
+    // Public IP of the workstation; empty after the bounded retries fail. Runs on a worker.
+    static QString DisIpAl();
+    void Devamet(const QString &ip);
+    // The login call; runs on a worker and touches only the connection, the record and the id it
+    // is given, all of which outlive this window.
+    static bool BilgiGetir(RemoteConnection &bagim, TSonucBilgisi &Bilgim, const QString &idsi);
+    // Salesperson users choose the customer to act for; false when the process was ended.
+    bool CariSec();
+    void VersiyonGuncelle();
+    void IstekFormuAc();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildWidgets();
+    void loginTaskDone(bool dogrusonuc);
+    void enterRetryState();
+    void showBusy(bool on);
+    bool refuseEmpty(QLineEdit *edit, const QString &message);
+
+    QLabel *Image1 = nullptr;
+    QLabel *RxLabel1 = nullptr;
+    QCheckBox *benihatirla = nullptr;
+    QLabel *Label1 = nullptr;
+    QLineEdit *adi = nullptr;
+    QLabel *Label2 = nullptr;
+    QLineEdit *sifre = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *Button2 = nullptr;
+    BusySpinner *RxGIFAnimator1 = nullptr;
+    bool taskRunning_ = false;
+};
