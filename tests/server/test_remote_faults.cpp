@@ -1,5 +1,7 @@
 // Error paths of the remote-call frame against a scripted misbehaving peer.
 #include "fault_server.h"
+#include "login/dialog_script.h"
+#include "login/message_dialog.h"
 #include "server/baglanti_kur.h"
 #include "server/frame.h"
 #include "server/json_form.h"
@@ -9,6 +11,7 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
 
 namespace {
@@ -84,17 +87,37 @@ private Q_SLOTS:
     }
     void cleanup() { setRetryPauseForTest({}); }
 
+    void refusedServerGetsElevenAttempts_data()
+    {
+        QTest::addColumn<bool>("withMessage");
+        QTest::newRow("quiet") << false;
+        QTest::newRow("with message") << true;
+    }
+
+    // Eleven attempts 500 ms apart; with the flag exactly one error dialog, without it none.
     void refusedServerGetsElevenAttempts()
     {
+        QFETCH(bool, withMessage);
+        DialogScript dialogs;
+        dialogs.answerNext(ButtonCode::Ok);
         RemoteConnection c(settingsFor(closedPort()));
-        QVERIFY(!BaglantiKur(c, false));
+        QVERIFY(!BaglantiKur(c, withMessage));
         QCOMPARE(m_pauses, 11);
         QVERIFY(!c.isOpen());
+        QCOMPARE(dialogs.shown().size(), withMessage ? 1 : 0);
+        if (withMessage) {
+            const ShownDialog &d = dialogs.shown().first();
+            QCOMPARE(d.text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+            QCOMPARE(d.kind, int(MessageKind::Error));
+            QCOMPARE(d.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+            QCOMPARE(d.defaultButton, QMessageBox::Ok);
+        }
     }
 
     void silentServerCannotHangTheCheck()
     {
-        FaultServer silent([](QTcpSocket &s) { s.waitForReadyRead(1500); });
+        // Accepts, reads nothing, answers nothing: each attempt must end at the hello timeout.
+        FaultServer silent([](QTcpSocket &) { QThread::msleep(800); });
         RemoteConnection c(settingsFor(silent.port()));
         QVERIFY(!BaglantiKur(c, false));
         QTRY_COMPARE(silent.connections(), 11);
@@ -183,5 +206,5 @@ private:
     int m_pauses = 0;
 };
 
-QTEST_GUILESS_MAIN(RemoteFaults)
+QTEST_MAIN(RemoteFaults)
 #include "test_remote_faults.moc"
