@@ -1,7 +1,11 @@
 #include "methods_all.h"
+#include "methods_account.h"
 #include "methods_core.h"
+#include "methods_update.h"
 
 void registerAllMethods(MethodRegistry &registry)
 {
     registerCoreMethods(registry);
+    registerAccountMethods(registry);
+    registerUpdateMethods(registry);
 }

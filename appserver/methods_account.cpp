@@ -1,0 +1,109 @@
+#include "methods_account.h"
+
+#include "credentials.h"
+#include "database.h"
+#include "server/json_form.h"
+#include "server/transfer_objects.h"
+
+namespace {
+
+const QString &text(const wire::Values &args, std::size_t index)
+{
+    if (index >= args.size() || !std::holds_alternative<QString>(args[index]))
+        throw RemoteError(QStringLiteral("Geçersiz parametre: %1").arg(index), QStringLiteral("InvalidParameter"));
+    return std::get<QString>(args[index]);
+}
+
+// The customer card of the user bound to a computer identity; null when the workstation is unknown.
+// The password is never part of it: the card is handed out on the identity alone.
+QCborValue customerCard(QSqlDatabase &db, const QString &computerId)
+{
+    QSqlQuery q = runQuery(
+        db,
+        QStringLiteral("SELECT c.city, c.fax1, s.mail, s.name, c.name, c.mail, c.tax_office, c.contact,"
+                       " c.sub_group, c.phone2, c.gsm, c.phone1, c.address2, c.debit, c.credit, c.address1,"
+                       " c.country, c.main_group, c.id, c.tax_number, u.mail, c.special_code, u.login_name,"
+                       " s.phone, c.code, c.fax2, c.district"
+                       " FROM workstations w JOIN users u ON u.id = w.user_id"
+                       " LEFT JOIN customers c ON c.id = u.customer_id"
+                       " LEFT JOIN salespeople s ON s.id = COALESCE(u.salesperson_id, c.salesperson_id)"
+                       " WHERE w.computer_id = ?"),
+        {computerId});
+    if (!q.next())
+        return QCborValue(nullptr);
+    int i = 0;
+    const auto next = [&] { return q.value(i++); };
+    TMobilCariBilgisi card;
+    card.BILGISAYARID = computerId;
+    card.SEHIR = next().toString();
+    card.FAX1 = next().toString();
+    card.SATICIMAIL = next().toString();
+    card.SATICIADI = next().toString();
+    card.CARIADI = next().toString();
+    card.EMAIL = next().toString();
+    card.VERGIDAIRESI = next().toString();
+    card.YETKILI = next().toString();
+    card.AltGrup = next().toString();
+    card.TEL2 = next().toString();
+    card.GSM = next().toString();
+    card.TEL1 = next().toString();
+    card.ADRES2 = next().toString();
+    card.TLBORC = next().toDouble();
+    card.TLALACAK = next().toDouble();
+    card.TLBAKIYE = card.TLBORC - card.TLALACAK;
+    card.ADRES1 = next().toString();
+    card.ULKE = next().toString();
+    card.AnaGrup = next().toString();
+    card.CARINO = next().toInt();
+    card.VERGINO = next().toString();
+    card.MAIL = next().toString();
+    card.OzelKod = next().toString();
+    card.KULLANICIADI = next().toString();
+    card.SATICITELEFON = next().toString();
+    card.CARIKOD = next().toString();
+    card.FAX2 = next().toString();
+    card.ILCE = next().toString();
+    return toJsonForm(&card);
+}
+
+// Slots: 0 sirano, 1 _idsi, 2 the result. Only the lookup by identity (sirano 0) is offered.
+void mobilCariBilgisiGetir(CallContext &ctx, wire::Values &args)
+{
+    if (args.empty() || !std::holds_alternative<qint32>(args[0]))
+        throw RemoteError(QStringLiteral("Geçersiz parametre: sirano"), QStringLiteral("InvalidParameter"));
+    if (std::get<qint32>(args[0]) != 0)
+        throw RemoteError(QStringLiteral("Cari bilgisi yalnızca bilgisayar kimliğiyle (sirano 0) sorgulanabilir."),
+                          QStringLiteral("NotSupported"));
+    args.at(2) = customerCard(ctx.db, text(args, 1));
+}
+
+// Slots 0..15: idsi, baslik, firmaadi, adres1, adres2, ilce, sehir, telefon, fax, vd, vn, yetkili,
+// kullaniciadi, sifre, mail, kargoambar; slot 16: the new request's number. The desired password is
+// kept only as a hash.
+void mailGonserCari(CallContext &ctx, wire::Values &args)
+{
+    constexpr std::size_t kPassword = 13;
+    const PasswordHash password = hashPassword(text(args, kPassword));
+    QVariantList row;
+    for (std::size_t i = 0; i < kPassword; ++i)
+        row << text(args, i);
+    row << password.salt << password.hash << password.iterations << text(args, 14) << text(args, 15);
+    QSqlQuery q = runQuery(ctx.db,
+                           QStringLiteral("INSERT INTO account_requests (computer_id, title, company, address1,"
+                                          " address2, district, city, phone, fax, tax_office, tax_number, contact,"
+                                          " login_name, password_salt, password_hash, password_iterations, mail,"
+                                          " cargo_depot) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                                          " RETURNING id"),
+                           row);
+    if (!q.next())
+        throw RemoteError(QStringLiteral("İstek kaydedilemedi."), QStringLiteral("DatabaseError"));
+    args.at(16) = q.value(0).toInt();
+}
+
+} // namespace
+
+void registerAccountMethods(MethodRegistry &registry)
+{
+    registry.add("MobilCariBilgisiGetir", mobilCariBilgisiGetir);
+    registry.add("MailGonserCari", mailGonserCari);
+}
