@@ -32,6 +32,7 @@ AppConfig AppConfig::fromEnvironment()
     overrideNumber("MORVATEK_PUBLIC_IP_ATTEMPTS", c.publicIpAttempts);
     c.useTls = qEnvironmentVariableIntValue("MORVATEK_TLS") == 1;
     overrideText("MORVATEK_TLS_CA", c.tlsCaFile);
+    overrideText("MORVATEK_UPDATE_PUBLISHER", c.updatePublisher);
     return c;
 }
 

@@ -14,6 +14,8 @@ struct AppConfig {
     int publicIpAttempts = 5;                                              // MORVATEK_PUBLIC_IP_ATTEMPTS
     bool useTls = false;                                                   // MORVATEK_TLS=1
     QString tlsCaFile;                                                     // MORVATEK_TLS_CA (PEM)
+    // The publisher whose code signature a downloaded program update must carry to be started.
+    QString updatePublisher = QStringLiteral("Morvatek");                  // MORVATEK_UPDATE_PUBLISHER
 
     // The built-in values with the environment's overrides applied.
     static AppConfig fromEnvironment();
