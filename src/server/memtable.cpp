@@ -8,11 +8,11 @@
 #include <limits>
 
 using memtable_detail::Column;
+using memtable_detail::kMaxArena;
 using memtable_detail::Storage;
 
 namespace {
 
-constexpr qsizetype kMaxArena = qsizetype(std::numeric_limits<quint32>::max());
 constexpr qint64 kMsPerDay = 86400000;
 
 QDate dayZero() { return QDate(1899, 12, 30); }
@@ -56,19 +56,35 @@ void Column::appendNull(qsizetype row)
     switch (storage) {
     case Storage::Int: ints.push_back(0); break;
     case Storage::Double: doubles.push_back(0); break;
-    case Storage::Text: spans.push_back({}); break;
+    case Storage::Text: textEnds.push_back(quint32(arenaUsed)); break;
     case Storage::Blob: blobs.emplace_back(); break;
     }
 }
 
-char *Column::textRoom(qsizetype bytes)
+char *Column::growText(qsizetype bytes)
 {
     const qsizetype need = arenaUsed + bytes;
     if (bytes < 0 || need > kMaxArena)
         return nullptr;
-    if (need > arena.size())
-        arena.resize(qMax(need, qMin(qMax(arena.size() * 2, qsizetype(4096)), kMaxArena)));
+    arena.resize(qMax(need, qMin(qMax(arena.size() * 2, qsizetype(4096)), kMaxArena)));
     return arena.data() + arenaUsed;
+}
+
+bool Column::replaceText(qsizetype row, QByteArrayView utf8)
+{
+    const qsizetype start = textStart(row);
+    const qsizetype oldEnd = qsizetype(textEnds[size_t(row)]);
+    const qsizetype delta = utf8.size() - (oldEnd - start);
+    if (delta > 0 && !textRoom(delta))
+        return false;
+    char *data = arena.data();
+    std::memmove(data + oldEnd + delta, data + oldEnd, size_t(arenaUsed - oldEnd));
+    if (!utf8.isEmpty())
+        std::memcpy(data + start, utf8.data(), size_t(utf8.size()));
+    arenaUsed += delta;
+    for (auto it = textEnds.begin() + row; it != textEnds.end(); ++it)
+        *it = quint32(qsizetype(*it) + delta);
+    return true;
 }
 
 void Column::reserve(qsizetype rows)
@@ -77,7 +93,7 @@ void Column::reserve(qsizetype rows)
     switch (storage) {
     case Storage::Int: ints.reserve(size_t(rows)); break;
     case Storage::Double: doubles.reserve(size_t(rows)); break;
-    case Storage::Text: spans.reserve(size_t(rows)); break;
+    case Storage::Text: textEnds.reserve(size_t(rows)); break;
     case Storage::Blob: blobs.reserve(size_t(rows)); break;
     }
 }
@@ -87,7 +103,7 @@ void Column::clearValue(qsizetype row)
     switch (storage) {
     case Storage::Int: ints[size_t(row)] = 0; break;
     case Storage::Double: doubles[size_t(row)] = 0; break;
-    case Storage::Text: spans[size_t(row)] = {}; break;
+    case Storage::Text: replaceText(row, {}); break;
     case Storage::Blob: blobs[size_t(row)] = QByteArray(); break;
     }
 }
@@ -99,14 +115,14 @@ void Column::squeeze()
     nullBits.shrink_to_fit();
     ints.shrink_to_fit();
     doubles.shrink_to_fit();
-    spans.shrink_to_fit();
+    textEnds.shrink_to_fit();
     blobs.shrink_to_fit();
 }
 
 qsizetype Column::memoryBytes() const
 {
     qsizetype bytes = qsizetype(sizeof(Column)) + desc.name.capacity() * 2 + displayFormat.capacity() * 2
-        + vectorBytes(nullBits) + vectorBytes(ints) + vectorBytes(doubles) + vectorBytes(spans) + arena.capacity()
+        + vectorBytes(nullBits) + vectorBytes(ints) + vectorBytes(doubles) + vectorBytes(textEnds) + arena.capacity()
         + vectorBytes(blobs);
     for (const QByteArray &blob : blobs)
         bytes += blob.capacity();
@@ -201,13 +217,8 @@ void MemTable::setTextUtf8(qsizetype row, int col, QByteArrayView utf8)
     Column &c = d->cell(row, col);
     if (c.storage != Storage::Text)
         return setValue(row, col, QString::fromUtf8(utf8));
-    char *room = c.textRoom(utf8.size());
-    if (!room)
-        qBadAlloc();
-    if (!utf8.isEmpty())
-        std::memcpy(room, utf8.data(), size_t(utf8.size()));
-    c.spans[size_t(row)] = {quint32(c.arenaUsed), quint32(utf8.size())};
-    c.arenaUsed += utf8.size();
+    if (!c.replaceText(row, utf8))
+        qBadAlloc();   // beyond the 4 GiB a text column can address
     c.markNull(row, false);
 }
 
@@ -326,8 +337,7 @@ QByteArrayView MemTable::textUtf8(qsizetype row, int col) const
 {
     const Column &c = d->cell(row, col);
     Q_ASSERT(c.storage == Storage::Text);
-    const memtable_detail::TextSpan span = c.spans[size_t(row)];
-    return QByteArrayView(c.arena.constData() + span.offset, qsizetype(span.length));
+    return c.textAt(row);
 }
 
 qint64 MemTable::intValue(qsizetype row, int col) const

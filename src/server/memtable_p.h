@@ -4,17 +4,13 @@
 #include "server/memtable.h"
 #include "ui/number_format.h"
 
+#include <limits>
 #include <optional>
 #include <vector>
 
 namespace memtable_detail {
 
-// A text cell: a slice of its column's arena. Rewriting a cell appends new bytes and leaves the old
-// ones unused; tables are filled once and then read, so that waste stays rare.
-struct TextSpan {
-    quint32 offset = 0;
-    quint32 length = 0;
-};
+constexpr qsizetype kMaxArena = qsizetype(std::numeric_limits<quint32>::max());
 
 enum class Storage : quint8 { Int, Double, Text, Blob };
 
@@ -48,8 +44,10 @@ struct Column {
     std::vector<quint64> nullBits;   // bit set = SQL null
     std::vector<qint64> ints;
     std::vector<double> doubles;
-    std::vector<TextSpan> spans;
-    QByteArray arena;                // text bytes; only the first arenaUsed are valid
+    // Text: the cells' UTF-8 bytes back to back in one arena; cell i ends at textEnds[i] and starts
+    // where cell i-1 ends. Four bytes per cell: a 100,000-row list has two million text cells.
+    std::vector<quint32> textEnds;
+    QByteArray arena;                // only the first arenaUsed bytes are valid
     qsizetype arenaUsed = 0;
     std::vector<QByteArray> blobs;
 
@@ -72,18 +70,37 @@ struct Column {
     void appendInt(qsizetype row, qint64 v) { pushNullBit(row, false); ints.push_back(v); }
     void appendDouble(qsizetype row, double v) { pushNullBit(row, false); doubles.push_back(v); }
     void appendBlob(qsizetype row, QByteArray &&v) { pushNullBit(row, false); blobs.push_back(std::move(v)); }
-    void appendText(qsizetype row, qsizetype start, qsizetype bytes)
+    // Ends the text cell of `row` after the bytes written so far through textRoom().
+    void appendTextEnd(qsizetype row)
     {
         pushNullBit(row, false);
-        spans.push_back({quint32(start), quint32(bytes)});
+        textEnds.push_back(quint32(arenaUsed));
     }
 
     // Room for `bytes` more text bytes at the arena's end (arenaUsed is where they go); nullptr
     // when the arena would pass the 4 GiB its offsets can address. The caller adds what it wrote
     // to arenaUsed.
-    char *textRoom(qsizetype bytes);
+    char *textRoom(qsizetype bytes)
+    {
+        return arenaUsed + bytes <= arena.size() && bytes >= 0 ? arena.data() + arenaUsed : growText(bytes);
+    }
+    char *growText(qsizetype bytes);
+    qsizetype textStart(qsizetype row) const { return row ? qsizetype(textEnds[size_t(row) - 1]) : 0; }
+    QByteArrayView textAt(qsizetype row) const
+    {
+        const qsizetype start = textStart(row);
+        return QByteArrayView(arena.constData() + start, qsizetype(textEnds[size_t(row)]) - start);
+    }
+    // Rewrites the text of any row: the arena's tail moves, so this is cheap only for the last row,
+    // which is how tables are filled. False when the arena would pass 4 GiB.
+    bool replaceText(qsizetype row, QByteArrayView utf8);
 
     void reserve(qsizetype rows);
+    void reserveText(qsizetype bytes)
+    {
+        if (bytes > arena.size())
+            arena.resize(qMin(bytes, kMaxArena));
+    }
     void clearValue(qsizetype row);   // back to the zero/empty value a null cell holds
     void squeeze();
     qsizetype memoryBytes() const;

@@ -12,6 +12,7 @@ namespace {
 
 constexpr qsizetype kColumnItems = 4;
 constexpr qint64 kUnboundedStringLimit = 1 << 20;
+constexpr qsizetype kSampleRows = 1024;
 
 QString typeName(ColumnType type)
 {
@@ -70,11 +71,12 @@ class TableDecoder {
 public:
     TableDecoder(QCborStreamReader &reader, qint64 bytesAvailable) : r(reader)
     {
-        if (bytesAvailable < 0 && r.device()) {
-            QIODevice *dev = r.device();
-            end = dev->isSequential() ? r.currentOffset() + dev->bytesAvailable() : dev->size();
-        } else if (bytesAvailable >= 0) {
+        QIODevice *dev = r.device();
+        if (bytesAvailable < 0 && dev)
+            bytesAvailable = dev->isSequential() ? dev->bytesAvailable() : dev->size() - r.currentOffset();
+        if (bytesAvailable >= 0) {
             end = r.currentOffset() + bytesAvailable;
+            maxString = bytesAvailable;
         }
     }
 
@@ -103,6 +105,7 @@ private:
     bool readColumns(QList<ColumnDesc> &columns);
     bool readColumn(QList<ColumnDesc> &columns);
     bool readRows(TableImpl &table);
+    void presizeTextArenas(TableImpl &table, qsizetype rows);
     bool readRow(TableImpl &table);
     bool readCell(Column &c, qsizetype row, int col);
     bool readInt32(qint32 &value, const QString &what);
@@ -110,6 +113,10 @@ private:
 
     QCborStreamReader &r;
     qint64 end = -1;   // reader offset where the input ends; -1: unknown
+    // No string can be longer than the whole input. Checking against that, rather than against
+    // what remains at each cell, keeps the hot path free of offset queries and still bounds what
+    // a lying length can make us allocate to the size of the input.
+    qint64 maxString = kUnboundedStringLimit;
 };
 
 bool TableDecoder::decode(MemTable &out)
@@ -199,24 +206,39 @@ bool TableDecoder::readRows(TableImpl &table)
 {
     if (!r.isArray())
         return fail(QStringLiteral("the row list must be an array, found %1").arg(itemName(r)));
-    if (r.isLengthKnown() && end >= 0) {
+    const quint64 announced = r.isLengthKnown() && end >= 0 ? r.length() : 0;
+    if (announced) {
         // Every row takes at least one byte per cell and one for its array header.
         const quint64 rowBytes = quint64(table.columns.size()) + 1;
         const quint64 maxRows = quint64(qMax(end - r.currentOffset(), qint64(0))) / rowBytes;
-        if (r.length() > maxRows)
+        if (announced > maxRows)
             return fail(QStringLiteral("the table announces %1 rows, but the input can hold at most %2")
-                            .arg(r.length())
+                            .arg(announced)
                             .arg(maxRows));
         for (Column &c : table.columns)
-            c.reserve(qsizetype(r.length()));
+            c.reserve(qsizetype(announced));
     }
     if (!r.enterContainer())
         return fail(QStringLiteral("the row list is malformed"));
     while (r.hasNext()) {
         if (!readRow(table))
             return false;
+        if (table.rows == kSampleRows && announced > quint64(kSampleRows))
+            presizeTextArenas(table, qsizetype(announced));
     }
     return r.leaveContainer() || fail(QStringLiteral("the row list is malformed"));
+}
+
+// Sizes each text arena from the first rows, so that a large table is not copied over and over as
+// its arenas grow; the estimate is capped by the input and trimmed once the rows are read.
+void TableDecoder::presizeTextArenas(TableImpl &table, qsizetype rows)
+{
+    for (Column &c : table.columns) {
+        if (c.storage == Storage::Text) {
+            const double perRow = double(c.arenaUsed) / double(table.rows);
+            c.reserveText(qsizetype(qMin(perRow * double(rows) * 1.0625, double(maxString))));
+        }
+    }
 }
 
 bool TableDecoder::readRow(TableImpl &table)
@@ -233,15 +255,17 @@ bool TableDecoder::readRow(TableImpl &table)
         return failWidth(itemName(r));
     if (r.isLengthKnown() && r.length() != quint64(width))
         return failWidth(QStringLiteral("%1 items").arg(r.length()));
+    // A definite length was checked above; an indefinite one is counted here.
+    const bool counted = !r.isLengthKnown();
     if (!r.enterContainer())
         return fail(QStringLiteral("table row %1 is malformed").arg(row));
     for (int col = 0; col < width; ++col) {
-        if (!r.hasNext())
+        if (counted && !r.hasNext())
             return failWidth(QStringLiteral("%1 items").arg(col));
         if (!readCell(table.columns[size_t(col)], row, col))
             return false;
     }
-    if (r.hasNext())
+    if (counted && r.hasNext())
         return failWidth(QStringLiteral("more items"));
     if (!r.leaveContainer())
         return fail(QStringLiteral("table row %1 is malformed").arg(row));
@@ -285,10 +309,9 @@ bool TableDecoder::readCell(Column &c, qsizetype row, int col)
     case Storage::Text: {
         if (!r.isString())
             return failCell(c, row, col, QStringLiteral("a text string"));
-        const qsizetype start = c.arenaUsed;
         if (!readString(c.arenaUsed, [&c](qsizetype n) { return c.textRoom(n); }, [&] { return cellPlace(row, col); }))
             return false;
-        c.appendText(row, start, c.arenaUsed - start);
+        c.appendTextEnd(row);
         return true;
     }
     case Storage::Blob: {
@@ -315,14 +338,12 @@ bool TableDecoder::readCell(Column &c, qsizetype row, int col)
 template <typename Room, typename Place>
 bool TableDecoder::readString(qsizetype &used, Room room, Place place)
 {
-    for (;;) {
-        const qsizetype chunk = r.currentStringChunkSize();
-        const qint64 limit = end >= 0 ? end - r.currentOffset() : kUnboundedStringLimit;
-        if (chunk < 0 || chunk > limit)
+    for (qsizetype chunk = r.currentStringChunkSize();; chunk = r.currentStringChunkSize()) {
+        if (chunk < 0 || chunk > maxString)
             return fail(QStringLiteral("%1: a string of %2 bytes is announced, but the input holds at most %3")
                             .arg(place())
                             .arg(r.currentStringChunkSize())
-                            .arg(limit));
+                            .arg(maxString));
         char *ptr = room(chunk);
         if (!ptr)
             return fail(QStringLiteral("%1: the text column grows beyond 4 GiB").arg(place()));

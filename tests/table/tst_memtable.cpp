@@ -101,8 +101,12 @@ void TestMemTable::textCellsStayIndependent()
     }
     t.setText(64, 0, u"uzun bir değer, öncekinden uzun");
     t.setText(65, 0, u"");
+    t.setNull(67, 0);
     for (int i = 0; i < 130; ++i) {
-        if (i == 64) {
+        if (i == 67) {
+            QVERIFY(t.isNull(i, 0));
+            QCOMPARE(t.textUtf8(i, 0).size(), 0);
+        } else if (i == 64) {
             QCOMPARE(t.text(i, 0), QStringLiteral("uzun bir değer, öncekinden uzun"));
         } else if (i == 65) {
             QVERIFY(!t.isNull(i, 0));
