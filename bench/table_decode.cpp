@@ -183,11 +183,15 @@ public:
     {
         for (const Run &run : runs) {
             if (run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+                medians[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> medians;
+    struct Times {
+        double real;
+        double cpu;
+    };
+    std::map<std::string, Times> medians;
 };
 
 } // namespace
@@ -202,10 +206,13 @@ int main(int argc, char **argv)
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.medians.count("decodeCbor") && reporter.medians.count("parseJson")) {
-        const double cbor = reporter.medians["decodeCbor"];
-        const double json = reporter.medians["parseJson"];
-        std::printf("median decode %.1f ms, JSON parse %.1f ms: %.2fx faster (target >= 3x)\n", cbor, json,
-                    json / cbor);
+        // CPU time too: on a shared machine the wall clock also counts time spent descheduled.
+        const MedianReporter::Times cbor = reporter.medians["decodeCbor"];
+        const MedianReporter::Times json = reporter.medians["parseJson"];
+        std::printf("median wall: decode %.1f ms, JSON parse %.1f ms: %.2fx faster (target >= 3x)\n", cbor.real,
+                    json.real, json.real / cbor.real);
+        std::printf("median CPU:  decode %.1f ms, JSON parse %.1f ms: %.2fx faster\n", cbor.cpu, json.cpu,
+                    json.cpu / cbor.cpu);
     }
     std::printf("table memory %.1f MB = %.2fx the raw values (target <= 1.5x)\n", double(g_tableBytes) / 1e6,
                 double(g_tableBytes) / double(c.rawBytes));
