@@ -5,7 +5,6 @@
 #include <QTime>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 using memtable_detail::Column;
 using memtable_detail::kMaxArena;
