@@ -17,7 +17,7 @@ if [ ! -d "$qt/QtCore" ]; then
 fi
 
 # The same strictness as the native build; Qt's own headers are not ours to warn about.
-for source in src/login/workstation_windows.cpp src/login/workstation.cpp; do
+for source in src/login/workstation_windows.cpp src/login/workstation.cpp src/login/update_launcher_windows.cpp; do
     "$cxx" -fsyntax-only -std=c++20 -Wall -Wextra -Wold-style-cast -Werror \
         -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -DQT_USE_QSTRINGBUILDER \
         -DQT_DISABLE_DEPRECATED_BEFORE=0x060400 \

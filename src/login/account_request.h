@@ -6,16 +6,32 @@
 class RemoteConnection;
 class TSonucBilgisi;
 
-// The request form for a new account (Yeni) or a password change (Ac), sent to the dealer's staff.
+// The request form for a new account (Yeni) or a password change (Ac). The filled-in form goes to
+// the server with MailGonserCari for the dealer's staff; the window keeps its contents, so the same
+// request can be sent again. It works on its own clone of the connection and its own copy of the
+// login record, both released with it.
 class Tkullanicikayit : public QDialog {
 public:
+    enum class TIstek { tyeni, teski };
+
     static std::unique_ptr<Tkullanicikayit> Yeni(QWidget *owner, RemoteConnection &c, const TSonucBilgisi &b);
+    // Prefilled with the user's name and company and the address block the server holds for this
+    // computer identity.
     static std::unique_ptr<Tkullanicikayit> Ac(QWidget *owner, RemoteConnection &c, const TSonucBilgisi &b);
     ~Tkullanicikayit() override;
 
+    TIstek durum() const;
+
 private:
-    enum class Mode { NewAccount, PasswordChange };
-    Tkullanicikayit(QWidget *owner, RemoteConnection &c, const TSonucBilgisi &b, Mode mode);
+    Tkullanicikayit(QWidget *owner, RemoteConnection &c, const TSonucBilgisi &b);
+    void CariBilgisiDoldur();
+    bool AlanlarTamamMi();
+    void Button2Click();
+    void Button1Click();
+    void YeniKullaniciIstegiGonder();
+    void SifreIstegiGonder();
+    void IstekGonder(const QString &baslik);
+
     struct Private;
     std::unique_ptr<Private> d;
 };
