@@ -93,9 +93,8 @@ wire::Values RemoteConnection::call(const wire::MethodSpec &method, const wire::
         throw RemoteError(QStringLiteral("Bağlantı başka bir iş parçacığında açıldı; önce yeniden açılmalı."));
     try {
         wire::writeFrame(*m_socket, wire::encodeRequest(method, inputs), m_settings.callTimeoutMs);
-        const QByteArray reply =
-            wire::readFrame(*m_socket, m_settings.maxFrameBytes, m_settings.callTimeoutMs, m_progress);
-        return wire::decodeReply(method, reply);
+        return wire::decodeReply(
+            method, wire::readFrame(*m_socket, m_settings.maxFrameBytes, m_settings.callTimeoutMs, m_progress));
     } catch (const RemoteError &e) {
         // A protocol or transport fault leaves the stream in an unknown state: do not reuse it.
         if (e.errorClass() == QLatin1String("RemoteError") || e.errorClass() == QLatin1String("ProtocolError"))

@@ -8,6 +8,8 @@ std::optional<QByteArray> readStreamedResult(QIODevice *stream, qint64 announced
         return std::nullopt;
     stream->seek(0);
     QByteArray data;
+    if (!stream->isSequential())
+        data.reserve(qMin(announced, stream->size()) + kStreamBlockBytes);
     char block[kStreamBlockBytes];
     for (;;) {
         if (hooks.cancelled && hooks.cancelled())

@@ -287,38 +287,57 @@ QByteArray encodeRequest(const MethodSpec &method, const Values &inputs)
     return out;
 }
 
-Values decodeReply(const MethodSpec &method, const QByteArray &payload)
+Values decodeReply(const MethodSpec &method, QByteArray payload)
 {
-    QCborStreamReader r(payload);
-    enterMap(r);
-    const qsizetype size = payload.size();
-    if (!r.hasNext())
-        fail(QStringLiteral("boş yanıt"));
-    const QString key = readKey(r, size);
-    if (key == QLatin1String("error")) {
-        if (!r.isMap())
-            fail(QStringLiteral("hata iletisi bozuk"));
-        throw errorFromMap(QCborValue::fromCbor(r));
-    }
-    if (key != QLatin1String("slots") || !r.isArray())
-        fail(QStringLiteral("yanıtta yuvalar yok"));
-    if (r.isLengthKnown() && r.length() != quint64(method.outputCount()))
-        fail(QStringLiteral("%1: yanıt yuva sayısı yanlış (%2, beklenen %3)")
-                 .arg(QLatin1String(method.name))
-                 .arg(r.length())
-                 .arg(method.outputCount()));
-    r.enterContainer();
     Values out;
-    const int total = int(method.params.size()) + (method.result == Kind::None ? 0 : 1);
-    for (int slot = 0; slot < total; ++slot) {
-        if (slot < int(method.params.size()) && !method.params[slot].out)
-            continue;
+    qsizetype streamStart = -1, streamLength = 0;
+    {
+        QCborStreamReader r(payload);
+        enterMap(r);
+        const qsizetype size = payload.size();
         if (!r.hasNext())
-            fail(QStringLiteral("%1: yanıtta eksik yuva").arg(slotLabel(method, slot)));
-        out.push_back(readValue(r, slotKind(method, slot), size, slotLabel(method, slot)));
+            fail(QStringLiteral("boş yanıt"));
+        const QString key = readKey(r, size);
+        if (key == QLatin1String("error")) {
+            if (!r.isMap())
+                fail(QStringLiteral("hata iletisi bozuk"));
+            throw errorFromMap(QCborValue::fromCbor(r));
+        }
+        if (key != QLatin1String("slots") || !r.isArray())
+            fail(QStringLiteral("yanıtta yuvalar yok"));
+        if (r.isLengthKnown() && r.length() != quint64(method.outputCount()))
+            fail(QStringLiteral("%1: yanıt yuva sayısı yanlış (%2, beklenen %3)")
+                     .arg(QLatin1String(method.name))
+                     .arg(r.length())
+                     .arg(method.outputCount()));
+        r.enterContainer();
+        const int total = int(method.params.size()) + (method.result == Kind::None ? 0 : 1);
+        for (int slot = 0; slot < total; ++slot) {
+            if (slot < int(method.params.size()) && !method.params[slot].out)
+                continue;
+            if (!r.hasNext())
+                fail(QStringLiteral("%1: yanıtta eksik yuva").arg(slotLabel(method, slot)));
+            const Kind kind = slotKind(method, slot);
+            if (kind == Kind::Stream && r.isByteArray() && r.isLengthKnown()) {
+                // A whole stream in one piece: remember where it lies and take it out of the
+                // frame afterwards instead of copying (streams are results, so they come last).
+                streamLength = qsizetype(r.length());
+                if (streamLength > size - r.currentOffset() || !r.next())
+                    fail(QStringLiteral("%1: akış eksik").arg(slotLabel(method, slot)));
+                streamStart = r.currentOffset() - streamLength;
+                out.emplace_back(QByteArray());
+                continue;
+            }
+            out.push_back(readValue(r, kind, size, slotLabel(method, slot)));
+        }
+        expectEnd(r);
+        expectEnd(r);
     }
-    expectEnd(r);
-    expectEnd(r);
+    if (streamStart >= 0) {
+        payload.remove(0, streamStart);   // moves the start in place: no copy of the stream
+        payload.truncate(streamLength);
+        out.back() = std::move(payload);
+    }
     return out;
 }
 

@@ -34,7 +34,7 @@ Hello decodeHello(const QByteArray &payload);   // also raises an error reply se
 // Client side: inputs are the method's input slots in declaration order.
 QByteArray encodeRequest(const MethodSpec &method, const Values &inputs);
 // Returns the out-parameters and then the result, in slot order; raises the server's error.
-Values decodeReply(const MethodSpec &method, const QByteArray &payload);
+Values decodeReply(const MethodSpec &method, QByteArray payload);
 
 // Server side: `values` holds every parameter slot (inputs filled, outputs empty) and a trailing
 // result slot when the method has a result.
