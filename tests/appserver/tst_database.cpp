@@ -53,8 +53,8 @@ private slots:
         QVERIFY(worker->wait(10000));
         QVERIFY(thereOpen);
         QVERIFY(there != here);
-        // The worker's connection went with its thread.
-        QVERIFY(!QSqlDatabase::contains(there));
+        // The worker's connection goes with its thread (at thread exit, just after wait() returns).
+        QTRY_VERIFY(!QSqlDatabase::contains(there));
     }
 
     void migrateFreshThenAgain()
