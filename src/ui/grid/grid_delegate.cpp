@@ -1,0 +1,95 @@
+#include "ui/grid/grid_delegate.h"
+
+#include "server/memtable.h"
+#include "ui/grid/grid_model.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPixmapCache>
+
+GridDelegate::GridDelegate(GridModel *model, QObject *parent) : QStyledItemDelegate(parent), model_(model) {}
+
+void GridDelegate::paintBackground(QPainter *painter, const QStyleOptionViewItem &option) const
+{
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+}
+
+QPixmap GridDelegate::picture(const QModelIndex &index) const
+{
+    const GridColumn &column = model_->column(index.column());
+    const qsizetype row = model_->tableRow(index.row());
+    const int col = model_->tableColumn(index.column());
+    if (column.picture)
+        return column.picture(col >= 0 ? model_->table()->value(row, col) : QVariant());
+    if (col < 0 || model_->table()->isNull(row, col))
+        return {};
+    // Decoding a picture on every paint would make scrolling crawl; the cache key names the
+    // attached table's generation, so a reload never shows an old picture.
+    const QString key = QStringLiteral("grid-%1-%2-%3-%4")
+                            .arg(quintptr(model_))
+                            .arg(model_->generation())
+                            .arg(row)
+                            .arg(col);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap.loadFromData(model_->table()->blob(row, col));
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
+
+void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const GridColumn &column = model_->column(index.column());
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const Qt::Alignment alignment = opt.displayAlignment;
+    painter->save();
+    switch (column.kind) {
+    case CellKind::Text:
+        painter->restore();
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    case CellKind::Drawn:
+        if (column.painter && model_->table())
+            column.painter(painter, opt, *model_->table(), model_->tableRow(index.row()));
+        else
+            paintBackground(painter, opt);
+        break;
+    case CellKind::IconMap:
+        opt.text.clear();
+        paintBackground(painter, opt);
+        if (!opt.icon.isNull()) {
+            const QRect area = opt.rect.adjusted(2, 2, -2, -2);
+            opt.icon.paint(painter, area, alignment, (opt.state & QStyle::State_Enabled) ? QIcon::Normal : QIcon::Disabled);
+        }
+        break;
+    case CellKind::CheckBox: {
+        paintBackground(painter, opt);
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        QStyleOptionViewItem box = opt;
+        const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &opt, widget),
+                         style->pixelMetric(QStyle::PM_IndicatorHeight, &opt, widget));
+        box.rect = QStyle::alignedRect(opt.direction, alignment, size, opt.rect.adjusted(3, 0, -3, 0));
+        box.state = (opt.state & ~(QStyle::State_On | QStyle::State_Off))
+            | (opt.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+        break;
+    }
+    case CellKind::Picture: {
+        paintBackground(painter, opt);
+        const QPixmap pixmap = picture(index);
+        if (!pixmap.isNull()) {
+            const QRect area = opt.rect.adjusted(2, 2, -2, -2);
+            const QSize size = pixmap.size().scaled(area.size(), Qt::KeepAspectRatio).boundedTo(pixmap.size());
+            painter->setRenderHint(QPainter::SmoothPixmapTransform);
+            painter->drawPixmap(QStyle::alignedRect(opt.direction, alignment, size, area), pixmap);
+        }
+        break;
+    }
+    }
+    painter->restore();
+}

@@ -1,0 +1,371 @@
+#include "ui/grid/grid_model.h"
+
+#include "server/memtable.h"
+
+#include <QCollator>
+#include <QFont>
+#include <QHash>
+#include <QLocale>
+#include <algorithm>
+
+namespace {
+
+const QLocale &turkish()
+{
+    static const QLocale locale(QLocale::Turkish, QLocale::Turkey);
+    return locale;
+}
+
+bool isNumeric(ColumnType type)
+{
+    return type != ColumnType::Text && type != ColumnType::Blob;
+}
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("Evet") : QStringLiteral("Hayır");
+}
+
+QString dateText(double days)
+{
+    const QDateTime at = MemTable::dateTimeFromDays(days);
+    return at.time().msecsSinceStartOfDay() == 0 ? at.toString(QStringLiteral("dd.MM.yyyy"))
+                                                 : at.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
+const QString kDefaultSumPattern = QStringLiteral("#,###,##0.00");
+
+} // namespace
+
+GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void GridModel::setColumns(const GridColumns &columns)
+{
+    beginResetModel();
+    columns_ = columns;
+    patterns_.clear();
+    for (const GridColumn &c : columns_)
+        patterns_.push_back(c.pattern.isEmpty() ? std::nullopt : std::optional(numfmt::parsePattern(c.pattern)));
+    filters_.assign(size_t(columns_.size()), std::nullopt);
+    sortColumn_ = -1;
+    resolveFields();
+    rebuild();
+    endResetModel();
+}
+
+void GridModel::setColumnFlags(int column, bool shown, bool offered)
+{
+    columns_[column].shown = shown;
+    columns_[column].offered = offered;
+}
+
+void GridModel::setTable(MemTable *table)
+{
+    beginResetModel();
+    table_ = table;
+    ++generation_;
+    resolveFields();
+    rebuild();
+    endResetModel();
+}
+
+void GridModel::resolveFields()
+{
+    tableCols_.clear();
+    for (const GridColumn &c : columns_)
+        tableCols_.push_back(table_ && table_->isOpen() && !c.field.isEmpty() ? table_->columnIndex(c.field) : -1);
+}
+
+void GridModel::detach()
+{
+    setTable(nullptr);
+}
+
+qsizetype GridModel::tableRow(int viewRow) const
+{
+    return viewRow >= 0 && size_t(viewRow) < rows_.size() ? rows_[size_t(viewRow)] : -1;
+}
+
+int GridModel::viewRow(qsizetype tableRow) const
+{
+    const auto it = std::find(rows_.begin(), rows_.end(), tableRow);
+    return it == rows_.end() ? -1 : int(it - rows_.begin());
+}
+
+int GridModel::tableColumn(int column) const
+{
+    return column >= 0 && size_t(column) < tableCols_.size() ? tableCols_[size_t(column)] : -1;
+}
+
+QString GridModel::displayText(qsizetype row, int column) const
+{
+    const int col = tableColumn(column);
+    if (col < 0 || table_->isNull(row, col))
+        return QString();
+    const ColumnType type = table_->column(col).type;
+    if (type == ColumnType::Date)
+        return dateText(table_->doubleValue(row, col));
+    if (type == ColumnType::Bool)
+        return yesNo(table_->boolValue(row, col));
+    if (isNumeric(type) && patterns_[size_t(column)])
+        return numfmt::format(table_->doubleValue(row, col), *patterns_[size_t(column)]);
+    return table_->displayText(row, col);
+}
+
+QString GridModel::cellText(qsizetype row, int column) const
+{
+    const int col = tableColumn(column);
+    if (col < 0 || table_->isNull(row, col))
+        return QString();
+    switch (columns_.at(column).kind) {
+    case CellKind::IconMap: {
+        const auto it = columns_.at(column).icons.constFind(table_->intValue(row, col));
+        return it != columns_.at(column).icons.cend() && !it->text.isEmpty() ? it->text : table_->text(row, col);
+    }
+    case CellKind::CheckBox:
+        return yesNo(table_->intValue(row, col) == 1);
+    default:
+        return displayText(row, column);
+    }
+}
+
+bool GridModel::passesFilters(qsizetype row, int skipColumn) const
+{
+    for (size_t c = 0; c < filters_.size(); ++c) {
+        if (filters_[c] && int(c) != skipColumn && !filters_[c]->contains(cellText(row, int(c))))
+            return false;
+    }
+    return true;
+}
+
+bool GridModel::lessThan(qsizetype a, qsizetype b, int col) const
+{
+    // Nulls first, then numbers by value; only used where text is not involved.
+    const bool nullA = table_->isNull(a, col), nullB = table_->isNull(b, col);
+    if (nullA || nullB)
+        return nullA && !nullB;
+    return table_->doubleValue(a, col) < table_->doubleValue(b, col);
+}
+
+void GridModel::sortRows(std::vector<qsizetype> &rows, int column, Qt::SortOrder order) const
+{
+    const int col = tableColumn(column);
+    if (col < 0)
+        return;
+    const bool descending = order == Qt::DescendingOrder;
+    if (isNumeric(table_->column(col).type)) {
+        std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
+            return descending ? lessThan(b, a, col) : lessThan(a, b, col);
+        });
+        return;
+    }
+    // One collation key per row: comparing keys is far cheaper than collating strings again
+    // in every comparison, and the Turkish collator orders ç, ğ, ı, ö, ş, ü where they belong.
+    QCollator collator(turkish());
+    std::vector<std::pair<qsizetype, QCollatorSortKey>> keyed;
+    keyed.reserve(rows.size());
+    for (qsizetype row : rows)
+        keyed.emplace_back(row, collator.sortKey(table_->text(row, col)));
+    std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto &a, const auto &b) {
+        return descending ? b.second.compare(a.second) < 0 : a.second.compare(b.second) < 0;
+    });
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = keyed[i].first;
+}
+
+void GridModel::rebuild()
+{
+    rows_.clear();
+    if (table_ && table_->isOpen()) {
+        const qsizetype count = table_->rowCount();
+        const bool filtered = std::any_of(filters_.begin(), filters_.end(), [](const auto &f) { return f.has_value(); });
+        rows_.reserve(size_t(count));
+        for (qsizetype row = 0; row < count; ++row) {
+            if (!filtered || passesFilters(row, -1))
+                rows_.push_back(row);
+        }
+        if (sortColumn_ >= 0)
+            sortRows(rows_, sortColumn_, sortOrder_);
+    }
+    computeFooters();
+}
+
+void GridModel::computeFooters()
+{
+    footers_.assign(size_t(columns_.size()), QString());
+    for (int c = 0; c < columns_.size(); ++c) {
+        const GridColumn &column = columns_.at(c);
+        if (column.footer == FooterKind::Count) {
+            footers_[size_t(c)] = QString::number(rows_.size());
+            continue;
+        }
+        const int col = tableColumn(c);
+        if (column.footer != FooterKind::Sum || col < 0 || !isNumeric(table_->column(col).type))
+            continue;
+        double sum = 0;
+        for (qsizetype row : rows_) {
+            if (!table_->isNull(row, col))
+                sum = column.footerRound2 ? numfmt::round2(sum + table_->doubleValue(row, col))
+                                          : sum + table_->doubleValue(row, col);
+        }
+        QString pattern = !column.footerPattern.isEmpty() ? column.footerPattern
+                        : !column.pattern.isEmpty()       ? column.pattern
+                                                          : table_->displayFormat(col);
+        footers_[size_t(c)] = numfmt::formatPattern(sum, pattern.isEmpty() ? kDefaultSumPattern : pattern);
+    }
+}
+
+QString GridModel::footerText(int column) const
+{
+    return column >= 0 && size_t(column) < footers_.size() ? footers_[size_t(column)] : QString();
+}
+
+QStringList GridModel::distinctValues(int column) const
+{
+    if (!table_ || !table_->isOpen())
+        return {};
+    QHash<QString, qsizetype> firstRow;
+    for (qsizetype row = 0; row < table_->rowCount(); ++row) {
+        if (passesFilters(row, column))
+            firstRow.insert(cellText(row, column), row);   // any row of the value sorts the same
+    }
+    const bool blanks = firstRow.remove(QString()) > 0;
+    std::vector<qsizetype> rows;
+    for (auto it = firstRow.cbegin(); it != firstRow.cend(); ++it)
+        rows.push_back(it.value());
+    sortRows(rows, column, Qt::AscendingOrder);
+    QStringList values;
+    for (qsizetype row : rows)
+        values.append(cellText(row, column));
+    if (blanks)
+        values.append(QString());
+    return values;
+}
+
+void GridModel::setFilter(int column, const QSet<QString> &accepted)
+{
+    beginResetModel();
+    filters_[size_t(column)] = accepted;
+    rebuild();
+    endResetModel();
+}
+
+void GridModel::clearFilter(int column)
+{
+    beginResetModel();
+    filters_[size_t(column)].reset();
+    rebuild();
+    endResetModel();
+}
+
+void GridModel::clearFilters()
+{
+    beginResetModel();
+    filters_.assign(size_t(columns_.size()), std::nullopt);
+    rebuild();
+    endResetModel();
+}
+
+bool GridModel::hasFilter(int column) const
+{
+    return column >= 0 && size_t(column) < filters_.size() && filters_[size_t(column)].has_value();
+}
+
+QSet<QString> GridModel::filter(int column) const
+{
+    return hasFilter(column) ? *filters_[size_t(column)] : QSet<QString>();
+}
+
+void GridModel::sort(int column, Qt::SortOrder order)
+{
+    beginResetModel();
+    sortColumn_ = column;
+    sortOrder_ = order;
+    rebuild();
+    endResetModel();
+}
+
+int GridModel::findPrefix(int column, const QString &prefix, int from) const
+{
+    const int count = rowCount();
+    if (prefix.isEmpty() || count == 0 || tableColumn(column) < 0)
+        return -1;
+    const QString wanted = turkish().toUpper(prefix);
+    from = qBound(0, from, count - 1);
+    for (int i = 0; i < count; ++i) {
+        const int row = (from + i) % count;
+        if (turkish().toUpper(cellText(rows_[size_t(row)], column)).startsWith(wanted))
+            return row;
+    }
+    return -1;
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    const qsizetype row = tableRow(index.row());
+    const int col = tableColumn(index.column());
+    if (row < 0)
+        return {};
+    const GridColumn &column = columns_.at(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return column.kind == CellKind::Text ? displayText(row, index.column()) : QVariant();
+    case Qt::DecorationRole:
+        if (column.kind == CellKind::IconMap && col >= 0 && !table_->isNull(row, col)) {
+            const auto it = column.icons.constFind(table_->intValue(row, col));
+            if (it != column.icons.cend())
+                return it->icon;
+        }
+        return {};
+    case Qt::ToolTipRole:
+        return column.kind == CellKind::IconMap ? cellText(row, index.column()) : QVariant();
+    case Qt::CheckStateRole:
+        if (column.kind != CellKind::CheckBox)
+            return {};
+        return col >= 0 && !table_->isNull(row, col) && table_->intValue(row, col) == 1 ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole: {
+        if (column.alignment)
+            return int(column.alignment);
+        if (column.kind == CellKind::IconMap || column.kind == CellKind::CheckBox)
+            return int(Qt::AlignCenter);
+        const bool number = col >= 0 && isNumeric(table_->column(col).type) && table_->column(col).type != ColumnType::Date;
+        return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+    case RawValueRole:
+        return col >= 0 ? table_->value(row, col) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size())
+        return {};
+    const GridColumn &column = columns_.at(section);
+    switch (role) {
+    case Qt::DisplayRole:
+        return column.caption.isEmpty() ? column.field : column.caption;
+    case FilterableRole:
+        return tableColumn(section) >= 0;
+    case FilterActiveRole:
+        return hasFilter(section);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+}

@@ -1,0 +1,208 @@
+#include "ui/grid/header_filter.h"
+
+#include "ui/grid/grid_model.h"
+
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kButtonSize = 14;
+constexpr int kButtonMargin = 3;
+
+} // namespace
+
+FilterHeader::FilterHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+    setSectionsMovable(true);
+    setHighlightSections(false);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setTextElideMode(Qt::ElideRight);
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
+}
+
+bool FilterHeader::filterable(int logicalIndex) const
+{
+    return model() && model()->headerData(logicalIndex, orientation(), GridModel::FilterableRole).toBool();
+}
+
+QRect FilterHeader::buttonRectIn(const QRect &section) const
+{
+    return {section.right() - kButtonMargin - kButtonSize + 1, section.center().y() - kButtonSize / 2 + 1,
+            kButtonSize, kButtonSize};
+}
+
+QRect FilterHeader::buttonRect(int logicalIndex) const
+{
+    if (isSectionHidden(logicalIndex) || !filterable(logicalIndex))
+        return {};
+    const QRect section(sectionViewportPosition(logicalIndex), 0, sectionSize(logicalIndex), viewport()->height());
+    return buttonRectIn(section);
+}
+
+void FilterHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    if (!rect.isValid())
+        return;
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    initStyleOptionForIndex(&option, logicalIndex);
+    option.rect = rect;
+    const bool button = filterable(logicalIndex);
+    // The section first, then its label left of the button so that long captions end before it.
+    painter->save();
+    style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+    QStyleOptionHeader label = option;
+    label.rect = rect.adjusted(4, 0, button ? -(kButtonSize + 2 * kButtonMargin) : -4, 0);
+    if (label.sortIndicator != QStyleOptionHeader::None) {
+        QStyleOptionHeader arrow = label;
+        const int size = qMin(rect.height(), 12);
+        arrow.rect = QRect(label.rect.right() - size + 1, rect.center().y() - size / 2, size, size);
+        style()->drawPrimitive(label.sortIndicator == QStyleOptionHeader::SortUp ? QStyle::PE_IndicatorArrowUp
+                                                                                : QStyle::PE_IndicatorArrowDown,
+                               &arrow, painter, this);
+        label.rect.setRight(arrow.rect.left() - 2);
+    }
+    label.text = fontMetrics().elidedText(label.text, Qt::ElideRight, label.rect.width());
+    style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
+    if (button) {
+        const QRect box = buttonRectIn(rect);
+        const bool active = model()->headerData(logicalIndex, orientation(), GridModel::FilterActiveRole).toBool();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(palette().color(QPalette::Mid));
+        painter->setBrush(active ? palette().color(QPalette::Highlight) : palette().color(QPalette::Button));
+        painter->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        const QColor ink = active ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::ButtonText);
+        const QPointF c = QRectF(box).center();
+        const QPointF triangle[] = {{c.x() - 4, c.y() - 2}, {c.x() + 4, c.y() - 2}, {c.x(), c.y() + 3}};
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(ink);
+        painter->drawPolygon(triangle, 3);
+    }
+    painter->restore();
+}
+
+QSize FilterHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (filterable(logicalIndex))
+        size.rwidth() += kButtonSize + 2 * kButtonMargin;
+    return size;
+}
+
+void FilterHeader::mousePressEvent(QMouseEvent *event)
+{
+    const int section = logicalIndexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && section >= 0 && buttonRect(section).contains(event->position().toPoint())) {
+        pressedButton_ = section;
+        event->accept();
+        return;
+    }
+    QHeaderView::mousePressEvent(event);
+}
+
+void FilterHeader::mouseReleaseEvent(QMouseEvent *event)
+{
+    // A click on the button opens the filter; it must not also sort the column.
+    if (pressedButton_ >= 0) {
+        const int section = pressedButton_;
+        pressedButton_ = -1;
+        event->accept();
+        if (buttonRect(section).contains(event->position().toPoint()))
+            emit filterButtonClicked(section);
+        return;
+    }
+    QHeaderView::mouseReleaseEvent(event);
+}
+
+FilterPopup::FilterPopup(const QStringList &values, const std::optional<QSet<QString>> &accepted, Apply apply,
+                         QWidget *parent)
+    : QFrame(parent, Qt::Popup), list_(new QListWidget(this)), apply_(std::move(apply))
+{
+    setObjectName(QStringLiteral("gridFilterPopup"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFrameShape(QFrame::StyledPanel);
+    list_->setObjectName(QStringLiteral("gridFilterList"));
+    list_->setUniformItemSizes(true);
+
+    auto *all = new QListWidgetItem(allText(), list_);
+    all->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    QFont bold = all->font();
+    bold.setBold(true);
+    all->setFont(bold);
+    for (const QString &value : values) {
+        auto *item = new QListWidgetItem(value.isEmpty() ? blankText() : value, list_);
+        item->setData(Qt::UserRole, value);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(!accepted || accepted->contains(value) ? Qt::Checked : Qt::Unchecked);
+    }
+    itemChanged(list_->count() > 1 ? list_->item(1) : nullptr);
+    connect(list_, &QListWidget::itemChanged, this, &FilterPopup::itemChanged);
+
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *ok = buttons->addButton(QStringLiteral("Tamam"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("gridFilterOk"));
+    ok->setDefault(true);
+    buttons->addButton(QStringLiteral("İptal"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("gridFilterCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &FilterPopup::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(list_);
+    layout->addWidget(buttons);
+    const int rows = qMin(list_->count(), 14);
+    list_->setMinimumHeight(rows * list_->sizeHintForRow(0) + 2 * list_->frameWidth());
+    list_->setMinimumWidth(qMin(qMax(list_->sizeHintForColumn(0) + 24, 180), 420));
+}
+
+QString FilterPopup::allText()
+{
+    return QStringLiteral("(Tümü)");
+}
+
+QString FilterPopup::blankText()
+{
+    return QStringLiteral("(Boş)");
+}
+
+void FilterPopup::itemChanged(QListWidgetItem *item)
+{
+    if (syncing_ || !item)
+        return;
+    syncing_ = true;
+    if (item == list_->item(0)) {
+        // "(Tümü)" checks or clears every value at once.
+        const Qt::CheckState state = item->checkState() == Qt::Unchecked ? Qt::Unchecked : Qt::Checked;
+        item->setCheckState(state);
+        for (int i = 1; i < list_->count(); ++i)
+            list_->item(i)->setCheckState(state);
+    } else {
+        int checked = 0;
+        for (int i = 1; i < list_->count(); ++i)
+            checked += list_->item(i)->checkState() == Qt::Checked;
+        list_->item(0)->setCheckState(checked == 0                    ? Qt::Unchecked
+                                      : checked == list_->count() - 1 ? Qt::Checked
+                                                                      : Qt::PartiallyChecked);
+    }
+    syncing_ = false;
+}
+
+void FilterPopup::accept()
+{
+    QSet<QString> accepted;
+    for (int i = 1; i < list_->count(); ++i) {
+        if (list_->item(i)->checkState() == Qt::Checked)
+            accepted.insert(list_->item(i)->data(Qt::UserRole).toString());
+    }
+    const bool everything = accepted.size() == list_->count() - 1;
+    close();
+    apply_(everything ? std::nullopt : std::optional(accepted));
+}
