@@ -31,13 +31,13 @@ bool awaitFrame(QSslSocket &s, int timeoutMs)
     return false;
 }
 
-QByteArray handle(wire::Request &req, const MethodRegistry &registry, CallContext &ctx)
+wire::EncodedReply handle(wire::Request &req, const MethodRegistry &registry, CallContext &ctx)
 {
     const MethodHandler *handler = registry.find(req.method->index);
     if (!handler)
-        return wire::encodeError(QStringLiteral("NotSupported"),
-                                 QStringLiteral("%1: bu sunucu bu yöntemi henüz desteklemiyor.")
-                                     .arg(req.method->commandText()));
+        return {wire::encodeError(QStringLiteral("NotSupported"),
+                                  QStringLiteral("%1: bu sunucu bu yöntemi henüz desteklemiyor.")
+                                      .arg(req.method->commandText())), {}};
     (*handler)(ctx, req.values);
     return wire::encodeReply(*req.method, req.values);
 }
@@ -84,7 +84,7 @@ void serveConnection(qintptr socketDescriptor, const ServerConfig &config, const
     QSqlDatabase db = openThreadDatabase(config);
     CallContext ctx{db, caller, config};
     while (awaitFrame(s, config.ioTimeoutMs)) {
-        QByteArray reply;
+        wire::EncodedReply reply;
         try {
             const QByteArray frame = wire::readFrame(s, config.maxRequestBytes, config.ioTimeoutMs);
             wire::Request req;
@@ -101,12 +101,12 @@ void serveConnection(qintptr socketDescriptor, const ServerConfig &config, const
             try {
                 reply = handle(req, registry, ctx);
             } catch (const RemoteError &e) {
-                reply = wire::encodeError(e.errorClass(), e.message());
+                reply = {wire::encodeError(e.errorClass(), e.message()), {}};
             } catch (const std::exception &e) {
                 logProblem(s, QStringLiteral("%1 failed: %2").arg(req.method->commandText(), QString::fromLocal8Bit(e.what())));
-                reply = wire::encodeError(QStringLiteral("ServerError"), QStringLiteral("Sunucuda beklenmeyen bir hata oluştu."));
+                reply = {wire::encodeError(QStringLiteral("ServerError"), QStringLiteral("Sunucuda beklenmeyen bir hata oluştu.")), {}};
             }
-            wire::writeFrame(s, reply, config.ioTimeoutMs);
+            wire::writeFrame(s, reply.head, reply.tail, config.ioTimeoutMs);
         } catch (const RemoteError &e) {
             logProblem(s, e.message());
             return;

@@ -60,10 +60,16 @@ QByteArray readFrame(QAbstractSocket &socket, qint64 maxBytes, int timeoutMs, co
 
 void writeFrame(QAbstractSocket &socket, const QByteArray &payload, int timeoutMs)
 {
-    uchar header[kFrameHeaderBytes];
-    qToBigEndian<quint32>(quint32(payload.size()), header);
-    if (socket.write(reinterpret_cast<const char *>(header), kFrameHeaderBytes) != kFrameHeaderBytes
-        || socket.write(payload) != payload.size())
+    writeFrame(socket, payload, QByteArray(), timeoutMs);
+}
+
+void writeFrame(QAbstractSocket &socket, const QByteArray &head, const QByteArray &tail, int timeoutMs)
+{
+    QByteArray header(kFrameHeaderBytes, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(head.size() + tail.size()), header.data());
+    const bool written = socket.write(header + head) == kFrameHeaderBytes + head.size()
+                         && (tail.isEmpty() || socket.write(tail) == tail.size());
+    if (!written)
         throw RemoteError(QStringLiteral("İleti gönderilemedi: %1").arg(socket.errorString()));
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(timeoutMs))

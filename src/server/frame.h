@@ -16,5 +16,7 @@ using ProgressHandler = std::function<void(qint64 received, qint64 total)>;
 // an announced length before it has been checked against maxBytes.
 QByteArray readFrame(QAbstractSocket &socket, qint64 maxBytes, int timeoutMs, const ProgressHandler &progress = {});
 void writeFrame(QAbstractSocket &socket, const QByteArray &payload, int timeoutMs);
+// One frame whose payload is `head` then `tail` (large tails are handed to the socket without a copy).
+void writeFrame(QAbstractSocket &socket, const QByteArray &head, const QByteArray &tail, int timeoutMs);
 
 } // namespace wire

@@ -118,13 +118,9 @@ Value readValue(QCborStreamReader &r, Kind kind, qsizetype frameSize, const QStr
         r.next();
         return b;
     }
-    case Kind::Table: {
-        auto table = std::make_unique<MemTable>();
-        QString error;
-        if (!decodeTable(r, *table, &error, frameSize - r.currentOffset()))
-            fail(QStringLiteral("%1: tablo okunamadı (%2)").arg(where, error));
-        return table;
-    }
+    case Kind::Table:
+        // Tables are only ever results; decodeReply reads them straight from the frame.
+        fail(QStringLiteral("%1: tablo burada beklenmiyor").arg(where));
     case Kind::Stream:
         return readBytes(r, frameSize, where);
     case Kind::JsonArray: {
@@ -195,11 +191,36 @@ void writeValue(QCborStreamWriter &w, Kind kind, const Value &v, const QString &
     wrong();
 }
 
-void enterMap(QCborStreamReader &r)
+// The CBOR head of a byte string (major type 2) of `length` bytes.
+QByteArray byteStringHeader(qint64 length)
+{
+    QByteArray h;
+    const auto put = [&](uchar first, int bytes) {
+        h.append(char(first));
+        for (int i = bytes - 1; i >= 0; --i)
+            h.append(char((quint64(length) >> (8 * i)) & 0xff));
+    };
+    if (length < 24)
+        h.append(char(0x40 | length));
+    else if (length <= 0xff)
+        put(0x58, 1);
+    else if (length <= 0xffff)
+        put(0x59, 2);
+    else if (length <= 0xffffffffLL)
+        put(0x5a, 4);
+    else
+        put(0x5b, 8);
+    return h;
+}
+
+// Enters the top-level map; returns whether it has an indefinite length (closed by a break byte).
+bool enterMap(QCborStreamReader &r)
 {
     if (!r.isMap())
         fail(QStringLiteral("CBOR eşlemi bekleniyordu"));
+    const bool indefinite = !r.isLengthKnown();
     r.enterContainer();
+    return indefinite;
 }
 
 // Reads a map key (text) of a map that the caller has entered.
@@ -293,7 +314,7 @@ Values decodeReply(const MethodSpec &method, QByteArray payload)
     qsizetype streamStart = -1, streamLength = 0;
     {
         QCborStreamReader r(payload);
-        enterMap(r);
+        const bool mapIndefinite = enterMap(r);
         const qsizetype size = payload.size();
         if (!r.hasNext())
             fail(QStringLiteral("boş yanıt"));
@@ -305,7 +326,8 @@ Values decodeReply(const MethodSpec &method, QByteArray payload)
         }
         if (key != QLatin1String("slots") || !r.isArray())
             fail(QStringLiteral("yanıtta yuvalar yok"));
-        if (r.isLengthKnown() && r.length() != quint64(method.outputCount()))
+        const bool slotsIndefinite = !r.isLengthKnown();
+        if (!slotsIndefinite && r.length() != quint64(method.outputCount()))
             fail(QStringLiteral("%1: yanıt yuva sayısı yanlış (%2, beklenen %3)")
                      .arg(QLatin1String(method.name))
                      .arg(r.length())
@@ -318,6 +340,20 @@ Values decodeReply(const MethodSpec &method, QByteArray payload)
             if (!r.hasNext())
                 fail(QStringLiteral("%1: yanıtta eksik yuva").arg(slotLabel(method, slot)));
             const Kind kind = slotKind(method, slot);
+            if (kind == Kind::Table) {
+                // Tables are results, so the last item: decode them straight from the frame's bytes
+                // and check that only the closing of the two containers follows.
+                auto table = std::make_unique<MemTable>();
+                qsizetype pos = r.currentOffset();
+                QString error;
+                if (!decodeTable(QByteArrayView(payload), pos, *table, &error))
+                    fail(QStringLiteral("%1: tablo okunamadı (%2)").arg(slotLabel(method, slot), error));
+                const qsizetype closing = (slotsIndefinite ? 1 : 0) + (mapIndefinite ? 1 : 0);
+                if (size - pos != closing || QByteArrayView(payload).sliced(pos).count('\xff') != closing)
+                    fail(QStringLiteral("fazladan değer"));
+                out.emplace_back(std::move(table));
+                return out;
+            }
             if (kind == Kind::Stream && r.isByteArray() && r.isLengthKnown()) {
                 // A whole stream in one piece: remember where it lies and take it out of the
                 // frame afterwards instead of copying (streams are results, so they come last).
@@ -374,21 +410,31 @@ Request decodeRequest(const QByteArray &payload)
     return req;
 }
 
-QByteArray encodeReply(const MethodSpec &method, const Values &values)
+EncodedReply encodeReply(const MethodSpec &method, const Values &values)
 {
-    QByteArray out;
-    QCborStreamWriter w(&out);
+    EncodedReply reply;
+    QCborStreamWriter w(&reply.head);
     w.startMap(1);
     w.append(QLatin1String("slots"));
     w.startArray(method.outputCount());
     for (int slot = 0; slot < int(values.size()); ++slot) {
         if (slot < int(method.params.size()) && !method.params[slot].out)
             continue;
-        writeValue(w, slotKind(method, slot), values[slot], slotLabel(method, slot));
+        const Kind kind = slotKind(method, slot);
+        const QByteArray *stream = std::get_if<QByteArray>(&values[slot]);
+        if (kind == Kind::Stream && stream && slot == int(values.size()) - 1) {
+            // The stream ends the frame: write only its header here and send its bytes as they are.
+            w.endArray();
+            w.endMap();
+            reply.head += byteStringHeader(stream->size());
+            reply.tail = *stream;
+            return reply;
+        }
+        writeValue(w, kind, values[slot], slotLabel(method, slot));
     }
     w.endArray();
     w.endMap();
-    return out;
+    return reply;
 }
 
 QByteArray encodeError(const QString &errorClass, const QString &message)

@@ -43,7 +43,13 @@ struct Request {
     Values values;
 };
 Request decodeRequest(const QByteArray &payload);
-QByteArray encodeReply(const MethodSpec &method, const Values &values);
+// A reply is `head` followed by `tail`: a stream result travels as `tail` without being copied.
+struct EncodedReply {
+    QByteArray head;
+    QByteArray tail;
+    QByteArray joined() const { return head + tail; }
+};
+EncodedReply encodeReply(const MethodSpec &method, const Values &values);
 QByteArray encodeError(const QString &errorClass, const QString &message);
 
 } // namespace wire

@@ -59,7 +59,7 @@ private Q_SLOTS:
 
         req.values[7] = qint64(3);
         req.values[8] = QByteArray("%PDF");
-        const wire::Values out = wire::decodeReply(m, wire::encodeReply(m, req.values));
+        const wire::Values out = wire::decodeReply(m, wire::encodeReply(m, req.values).joined());
         QCOMPARE(out.size(), std::size_t(2));
         QCOMPARE(std::get<qint64>(out[0]), qint64(3));
         QCOMPARE(std::get<QByteArray>(out[1]), QByteArray("%PDF"));
