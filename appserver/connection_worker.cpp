@@ -42,14 +42,8 @@ wire::EncodedReply handle(wire::Request &req, const MethodRegistry &registry, Ca
     return wire::encodeReply(*req.method, req.values);
 }
 
-} // namespace
-
-void serveConnection(qintptr socketDescriptor, const ServerConfig &config, const MethodRegistry &registry,
-                     const ServerTls &tls)
+void serve(QSslSocket &s, const ServerConfig &config, const MethodRegistry &registry, const ServerTls &tls)
 {
-    QSslSocket s;
-    if (!s.setSocketDescriptor(socketDescriptor))
-        return;
     s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (tls.enabled()) {
         s.setLocalCertificate(tls.certificate);
@@ -81,7 +75,15 @@ void serveConnection(qintptr socketDescriptor, const ServerConfig &config, const
         return;
     }
 
-    QSqlDatabase db = openThreadDatabase(config);
+    QSqlDatabase db;
+    try {
+        db = openThreadDatabase(config);
+    } catch (const RemoteError &e) {
+        logProblem(s, QStringLiteral("database: ") + e.message());
+        wire::writeFrame(s, wire::encodeError(e.errorClass(), QStringLiteral("Sunucu veritabanına ulaşamıyor.")),
+                         config.ioTimeoutMs);
+        return;
+    }
     CallContext ctx{db, caller, config};
     while (awaitFrame(s, config.ioTimeoutMs)) {
         wire::EncodedReply reply;
@@ -111,5 +113,23 @@ void serveConnection(qintptr socketDescriptor, const ServerConfig &config, const
             logProblem(s, e.message());
             return;
         }
+    }
+}
+
+} // namespace
+
+void serveConnection(qintptr socketDescriptor, const ServerConfig &config, const MethodRegistry &registry,
+                     const ServerTls &tls)
+{
+    QSslSocket s;
+    if (!s.setSocketDescriptor(socketDescriptor))
+        return;
+    // Nothing a peer does may escape this worker: it would end the whole server.
+    try {
+        serve(s, config, registry, tls);
+    } catch (const RemoteError &e) {
+        logProblem(s, e.message());
+    } catch (const std::exception &e) {
+        logProblem(s, QString::fromLocal8Bit(e.what()));
     }
 }
