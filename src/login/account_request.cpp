@@ -33,8 +33,7 @@ QLabel *makeHeading(QWidget *parent, const char *name, const QString &text)
     auto *heading = new QLabel(text, parent);
     heading->setObjectName(QLatin1String(name));
     heading->setAlignment(Qt::AlignCenter);
-    heading->setStyleSheet(QStringLiteral("QLabel { color: #1f4e79; border-bottom: 1px solid #9db3c8;"
-                                          " padding: 6px 0 3px 0; }"));
+    heading->setStyleSheet(QStringLiteral("QLabel { color: #1f4e79; padding: 6px 0 2px 0; }"));
     return heading;
 }
 
