@@ -154,8 +154,7 @@ void decodeCbor(benchmark::State &state)
     const QByteArray &data = corpus().cbor;
     for (auto _ : state) {
         MemTable table;
-        QCborStreamReader reader(data);
-        if (!decodeTable(reader, table, nullptr, data.size()))
+        if (!decodeTable(data, table, nullptr))
             state.SkipWithError("decode failed");
         g_tableBytes = table.memoryBytes();
         benchmark::DoNotOptimize(table.rowCount());

@@ -1,7 +1,6 @@
 #pragma once
 #include "server/memtable.h"
 
-#include <QCborStreamReader>
 #include <QCborStreamWriter>
 
 // Tables on the wire.
@@ -30,11 +29,12 @@
 
 void encodeTable(QCborStreamWriter &writer, const MemTable &table);
 
-// Reads one table at the reader's position and leaves the reader after it. On success `out` holds
-// the table, open, cursor before the first row. On failure `out` is closed and empty and `error`
-// (when given) says what was wrong and where.
-//
-// `bytesAvailable` is what the input holds from the reader's position on; announced lengths are
-// checked against it before anything is allocated for them. -1 takes it from the reader's device;
-// a reader over memory given no bound allows no single string longer than 1 MiB.
-bool decodeTable(QCborStreamReader &reader, MemTable &out, QString *error, qint64 bytesAvailable = -1);
+// Reads the table whose array header is at bytes[pos], straight from the bytes. On success `out`
+// holds the table, open, cursor before the first row, and `pos` is just past the table. On failure
+// `out` is closed and empty, `pos` is unchanged and `error` (when given) says what was wrong and
+// where. Every announced length or count is checked against the bytes that remain before anything
+// is allocated for it, so a peer cannot make us reserve more than its bytes could fill.
+bool decodeTable(QByteArrayView bytes, qsizetype &pos, MemTable &out, QString *error);
+
+// The same for bytes that hold one table and nothing after it.
+bool decodeTable(const QByteArray &wholeTable, MemTable &out, QString *error);

@@ -1,6 +1,5 @@
 #include "server/table_codec.h"
 
-#include <QBuffer>
 #include <QRegularExpression>
 #include <QTest>
 #include <functional>
@@ -61,10 +60,9 @@ void compareTables(const MemTable &a, const MemTable &b)
     }
 }
 
-bool decode(const QByteArray &data, MemTable &out, QString *error)
+QByteArray encoded(const MemTable &table)
 {
-    QCborStreamReader r(data);
-    return decodeTable(r, out, error, data.size());
+    return cbor([&](QCborStreamWriter &w) { encodeTable(w, table); });
 }
 
 // [columns, rows] with one column of `type` and the given rows.
@@ -96,6 +94,53 @@ Writer oneCell(ColumnType type, const std::function<void(QCborStreamWriter &)> &
     });
 }
 
+// The forms other writers may choose: indefinite table, column list, descriptor, row list and row;
+// chunked text and bytes; 16- and 32-bit floats and integers for doubles.
+QByteArray indefiniteForms()
+{
+    QByteArray data = cbor([](QCborStreamWriter &w) {
+        w.startArray();   // indefinite table
+        w.startArray();   // indefinite column list
+        for (const auto &[name, type] : {std::pair{"T", ColumnType::Text}, std::pair{"D", ColumnType::Double},
+                                         std::pair{"B", ColumnType::Blob}}) {
+            w.startArray();   // indefinite descriptor
+            w.append(QLatin1String(name));
+            w.append(quint64(type));
+            w.append(-1);
+            w.append(0);
+            w.endArray();
+        }
+        w.endArray();
+        w.startArray();   // indefinite row list
+        w.startArray();   // indefinite row
+        w.append(QLatin1String("PLACEHOLDER"));
+        w.append(7);
+        w.append(QByteArray("BYTES"));
+        w.endArray();
+        w.startArray(3);
+        w.append(QLatin1String("x"));
+        w.append(1.5f);
+        w.append(nullptr);
+        w.endArray();
+        w.startArray(3);
+        w.append(QLatin1String("y"));
+        w.append(qint64(-3));
+        w.append(QByteArray());
+        w.endArray();
+        w.startArray(3);
+        w.append(QLatin1String("z"));
+        w.append(qfloat16(-2.25f));
+        w.append(nullptr);
+        w.endArray();
+        w.endArray();
+        w.endArray();
+    });
+    // The first text becomes a string of three chunks, "ab", "çd", "e"; the bytes two, "BY", "TES".
+    data.replace(QByteArray("\x6b" "PLACEHOLDER"), QByteArray("\x7f\x62" "ab\x63" "çd\x61" "e\xff"));
+    data.replace(QByteArray("\x45" "BYTES"), QByteArray("\x5f\x42" "BY\x43" "TES\xff"));
+    return data;
+}
+
 } // namespace
 
 class TestTableCodec : public QObject {
@@ -104,22 +149,22 @@ private slots:
     void roundTrip();
     void roundTripWithoutRows();
     void acceptsIndefiniteLengthsChunksAndOtherNumbers();
-    void leavesReaderAfterTable();
+    void roundTripOfManyRows();
+    void movesPosPastTable();
     void rejectsMalformed_data();
     void rejectsMalformed();
     void rejectsEveryTruncation();
-    void refusesHugeAnnouncementsWithoutBound();
-    void takesBoundFromDevice();
+    void survivesEveryByteChanged();
 };
 
 void TestTableCodec::roundTrip()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));   // the writer warns about miscounted containers
     const MemTable original = sampleTable();
-    const QByteArray data = cbor([&](QCborStreamWriter &w) { encodeTable(w, original); });
+    const QByteArray data = encoded(original);
     MemTable decoded;
     QString error;
-    QVERIFY2(decode(data, decoded, &error), qPrintable(error));
+    QVERIFY2(decodeTable(data, decoded, &error), qPrintable(error));
     compareTables(original, decoded);
     QCOMPARE(decoded.currentRow(), -1);
     QCOMPARE(decoded.textUtf8(0, 0), QByteArrayView("Şanzıman Yağı İÖÜ"));
@@ -132,59 +177,33 @@ void TestTableCodec::roundTripWithoutRows()
     original.reset({{QStringLiteral("A"), ColumnType::Text, 10, 0}, {QStringLiteral("B"), ColumnType::Double, 0, 0}});
     MemTable decoded;
     QString error;
-    QVERIFY2(decode(cbor([&](QCborStreamWriter &w) { encodeTable(w, original); }), decoded, &error), qPrintable(error));
+    QVERIFY2(decodeTable(encoded(original), decoded, &error), qPrintable(error));
     compareTables(original, decoded);
     QVERIFY(decoded.isOpen());
 }
 
 void TestTableCodec::acceptsIndefiniteLengthsChunksAndOtherNumbers()
 {
-    QByteArray data = cbor([](QCborStreamWriter &w) {
-        w.startArray(2);
-        w.startArray();   // indefinite column list
-        for (const auto &[name, type] : {std::pair{"T", ColumnType::Text}, std::pair{"D", ColumnType::Double}}) {
-            w.startArray(4);
-            w.append(QLatin1String(name));
-            w.append(quint64(type));
-            w.append(-1);
-            w.append(0);
-            w.endArray();
-        }
-        w.endArray();
-        w.startArray();   // indefinite row list
-        w.startArray();   // indefinite row
-        w.append(QLatin1String("PLACEHOLDER"));
-        w.append(7);
-        w.endArray();
-        w.startArray(2);
-        w.append(QLatin1String("x"));
-        w.append(1.5f);
-        w.endArray();
-        w.startArray(2);
-        w.append(QLatin1String("y"));
-        w.append(qint64(-3));
-        w.endArray();
-        w.endArray();
-        w.endArray();
-    });
-    // The first text becomes an indefinite-length string of three chunks: "ab", "çd", "e".
-    const QByteArray plain = QByteArray("\x6b") + "PLACEHOLDER";
-    const QByteArray chunked = QByteArray("\x7f\x62" "ab\x63") + QByteArray("çd") + QByteArray("\x61" "e\xff");
-    data.replace(plain, chunked);
-
+    const QByteArray data = indefiniteForms();
     MemTable t;
     QString error;
-    QVERIFY2(decode(data, t, &error), qPrintable(error));
-    QCOMPARE(t.rowCount(), 3);
+    QVERIFY2(decodeTable(data, t, &error), qPrintable(error));
+    QCOMPARE(t.rowCount(), 4);
     QCOMPARE(t.column(0).size, -1);
     QCOMPARE(t.text(0, 0), QStringLiteral("abçde"));
     QCOMPARE(t.doubleValue(0, 1), 7.0);
+    QCOMPARE(t.blob(0, 2), QByteArray("BYTES"));
     QCOMPARE(t.text(1, 0), QStringLiteral("x"));
     QCOMPARE(t.doubleValue(1, 1), 1.5);
+    QVERIFY(t.isNull(1, 2));
     QCOMPARE(t.doubleValue(2, 1), -3.0);
+    QVERIFY(!t.isNull(2, 2));
+    QCOMPARE(t.blob(2, 2), QByteArray());
+    QCOMPARE(t.doubleValue(3, 1), -2.25);
 }
 
-void TestTableCodec::leavesReaderAfterTable()
+// The table is read where it starts and `pos` ends up after it.
+void TestTableCodec::movesPosPastTable()
 {
     const MemTable original = sampleTable();
     const QByteArray data = cbor([&](QCborStreamWriter &w) {
@@ -193,12 +212,16 @@ void TestTableCodec::leavesReaderAfterTable()
         w.append(42);
         w.endArray();
     });
-    QCborStreamReader r(data);
-    QVERIFY(r.enterContainer());
+    qsizetype pos = 1;   // after the outer array's header
     MemTable decoded;
-    QVERIFY(decodeTable(r, decoded, nullptr, data.size() - r.currentOffset()));
-    QVERIFY(r.isInteger());
-    QCOMPARE(r.toInteger(), 42);
+    QString error;
+    QVERIFY2(decodeTable(data, pos, decoded, &error), qPrintable(error));
+    compareTables(original, decoded);
+    QCOMPARE(data.mid(pos), QByteArray("\x18\x2a"));
+
+    pos = data.size() + 1;
+    QVERIFY(!decodeTable(data, pos, decoded, &error));
+    QVERIFY2(error.contains(QStringLiteral("outside")), qPrintable(error));
 }
 
 void TestTableCodec::rejectsMalformed_data()
@@ -259,8 +282,9 @@ void TestTableCodec::rejectsMalformed_data()
         w.endArray();
         w.endArray();
     }) << QStringLiteral("size must be a 32-bit integer");
+    // An indefinite row list: one announced row would need two bytes, more than these inputs hold.
     QTest::newRow("row too short") << cbor(oneColumn(ColumnType::Int, [](QCborStreamWriter &w) {
-        w.startArray(1);
+        w.startArray();
         w.startArray(0);
         w.endArray();
         w.endArray();
@@ -274,7 +298,7 @@ void TestTableCodec::rejectsMalformed_data()
         w.endArray();
     })) << QStringLiteral("found more items");
     QTest::newRow("row is a map") << cbor(oneColumn(ColumnType::Int, [](QCborStreamWriter &w) {
-        w.startArray(1);
+        w.startArray();
         w.startMap(0);
         w.endMap();
         w.endArray();
@@ -327,6 +351,40 @@ void TestTableCodec::rejectsMalformed_data()
             }))
             + QByteArray("\x5b\x00\x00\x01\x00\x00\x00\x00\x00" "ab", 11))
         << QStringLiteral("a string of 1099511627776 bytes is announced");
+    QTest::newRow("2^32 columns announced") << cbor([](QCborStreamWriter &w) {
+        w.startArray(2);
+        w.startArray(quint64(1) << 32);
+    }) << QStringLiteral("announces 4294967296 columns");
+    const auto rawCell = [](ColumnType type, const QByteArray &cell) -> QByteArray {
+        return cbor(oneColumn(type, [](QCborStreamWriter &w) {
+                   w.startArray(1);
+                   w.startArray(1);
+               }))
+            + cell;
+    };
+    QTest::newRow("text past the end") << rawCell(ColumnType::Text, QByteArray("\x65" "ab"))
+                                       << QStringLiteral("a string of 5 bytes is announced, but only 2 remain");
+    QTest::newRow("byte chunk in text") << rawCell(ColumnType::Text, QByteArray("\x7f\x41" "a\xff"))
+                                        << QStringLiteral("table row 0, column 0: the string is malformed");
+    QTest::newRow("nested chunked text") << rawCell(ColumnType::Text, QByteArray("\x7f\x7f\xff\xff"))
+                                         << QStringLiteral("the string is malformed");
+    QTest::newRow("reserved additional information")
+        << rawCell(ColumnType::Int, QByteArray("\x1c")) << QStringLiteral("found a malformed item");
+    QTest::newRow("array in a cell") << cbor(oneCell(ColumnType::Text, [](QCborStreamWriter &w) {
+        w.startArray(0);
+        w.endArray();
+    })) << QStringLiteral("expected a text string, found an array");
+    QTest::newRow("indefinite table of three items") << cbor([](QCborStreamWriter &w) {
+        w.startArray();
+        w.startArray(0);
+        w.endArray();
+        w.startArray(0);
+        w.endArray();
+        w.append(1);
+        w.endArray();
+    }) << QStringLiteral("a table has too many items");
+    QTest::newRow("bytes after the table") << encoded(sampleTable()) + QByteArray(1, '\0')
+                                           << QStringLiteral("1 bytes follow the table");
 }
 
 void TestTableCodec::rejectsMalformed()
@@ -335,63 +393,77 @@ void TestTableCodec::rejectsMalformed()
     QFETCH(QString, reason);
     MemTable out = sampleTable();   // whatever it held must not survive
     QString error;
-    QVERIFY(!decode(data, out, &error));
+    QVERIFY(!decodeTable(data, out, &error));
     QVERIFY2(error.contains(reason), qPrintable(error));
     QVERIFY(!out.isOpen());
     QCOMPARE(out.columnCount(), 0);
     QCOMPARE(out.rowCount(), 0);
 }
 
-// Every proper prefix of a valid table fails cleanly, with or without a declared bound.
+// Every proper prefix of a valid table fails cleanly and leaves `pos` alone. The prefixes are views
+// into the whole table: the end of the view is the end of the input although the memory goes on.
 void TestTableCodec::rejectsEveryTruncation()
 {
-    const MemTable original = sampleTable();
-    const QByteArray data = cbor([&](QCborStreamWriter &w) { encodeTable(w, original); });
-    for (qsizetype n = 0; n < data.size(); ++n) {
-        const QByteArray prefix = data.left(n);
-        for (const qint64 bound : {qint64(prefix.size()), qint64(-1)}) {
+    for (const QByteArray &data : {encoded(sampleTable()), indefiniteForms()}) {
+        for (qsizetype n = 0; n < data.size(); ++n) {
             MemTable out = sampleTable();
             QString error;
-            QCborStreamReader r(prefix);
-            QVERIFY2(!decodeTable(r, out, &error, bound), qPrintable(QString::number(n)));
+            qsizetype pos = 0;
+            QVERIFY2(!decodeTable(QByteArrayView(data).first(n), pos, out, &error), qPrintable(QString::number(n)));
             QVERIFY(!error.isEmpty());
             QVERIFY(!out.isOpen());
+            QCOMPARE(pos, 0);
         }
     }
 }
 
-void TestTableCodec::refusesHugeAnnouncementsWithoutBound()
+// Any single byte changed anywhere: the decoder fails cleanly or yields a table that is whole
+// (it encodes and decodes to itself). Run under AddressSanitizer this also catches stray reads.
+void TestTableCodec::survivesEveryByteChanged()
 {
-    const QByteArray data = cbor(oneColumn(ColumnType::Text, [](QCborStreamWriter &w) {
-                                w.startArray(1);
-                                w.startArray(1);
-                            }))
-        + QByteArray("\x7b\x00\x00\x01\x00\x00\x00\x00\x00" "ab", 11);
-    MemTable out;
-    QString error;
-    QCborStreamReader r(data);
-    QVERIFY(!decodeTable(r, out, &error));
-    QVERIFY2(error.contains(QStringLiteral("holds at most 1048576")), qPrintable(error));
+    // Heads of every kind, 8-byte arguments, indefinite lengths, tags, null, floats, break.
+    const QList<uchar> replacements = {0x00, 0x17, 0x18, 0x1b, 0x3b, 0x5f, 0x7b, 0x7f,
+                                       0x9b, 0x9f, 0xbf, 0xc1, 0xf6, 0xf9, 0xfb, 0xff};
+    for (const QByteArray &valid : {encoded(sampleTable()), indefiniteForms()}) {
+        for (qsizetype i = 0; i < valid.size(); ++i) {
+            QList<uchar> values = replacements;
+            values << uchar(valid[i] ^ 0xff) << uchar(valid[i] + 1) << uchar(valid[i] - 1);
+            for (const uchar value : values) {
+                QByteArray data = valid;
+                data[i] = char(value);
+                MemTable out = sampleTable();
+                QString error;
+                const QByteArray where = QByteArray::number(i) + " = " + QByteArray::number(value, 16);
+                if (!decodeTable(data, out, &error)) {
+                    QVERIFY2(!error.isEmpty() && !out.isOpen(), where.constData());
+                    continue;
+                }
+                // Compared as bytes: a changed float may well be a NaN.
+                const QByteArray reencoded = encoded(out);
+                MemTable again;
+                QVERIFY2(decodeTable(reencoded, again, &error), where.constData());
+                QCOMPARE(encoded(again), reencoded);
+            }
+        }
+    }
 }
 
-void TestTableCodec::takesBoundFromDevice()
+// A large table with text longer than its first rows suggested: the arenas are sized from a sample
+// and must still grow correctly.
+void TestTableCodec::roundTripOfManyRows()
 {
-    QByteArray huge = cbor(oneColumn(ColumnType::Int, [](QCborStreamWriter &w) { w.startArray(quint64(1) << 40); }));
-    QBuffer hugeBuffer(&huge);
-    QVERIFY(hugeBuffer.open(QIODevice::ReadOnly));
-    MemTable out;
+    MemTable original;
+    original.reset({{QStringLiteral("KOD"), ColumnType::Text, 0, 0}, {QStringLiteral("NO"), ColumnType::Int, 0, 0}});
+    for (int i = 0; i < 5000; ++i) {
+        const qsizetype row = original.appendRow();
+        if (i % 7)
+            original.setTextUtf8(row, 0, QByteArray(i / 100, 'a' + char(i % 26)));
+        original.setInt(row, 1, i);
+    }
+    MemTable decoded;
     QString error;
-    QCborStreamReader hugeReader(&hugeBuffer);
-    QVERIFY(!decodeTable(hugeReader, out, &error));
-    QVERIFY2(error.contains(QStringLiteral("announces")), qPrintable(error));
-
-    const MemTable original = sampleTable();
-    QByteArray data = cbor([&](QCborStreamWriter &w) { encodeTable(w, original); });
-    QBuffer buffer(&data);
-    QVERIFY(buffer.open(QIODevice::ReadOnly));
-    QCborStreamReader r(&buffer);
-    QVERIFY2(decodeTable(r, out, &error), qPrintable(error));
-    compareTables(original, out);
+    QVERIFY2(decodeTable(encoded(original), decoded, &error), qPrintable(error));
+    compareTables(original, decoded);
 }
 
 QTEST_GUILESS_MAIN(TestTableCodec)
