@@ -1,6 +1,7 @@
 #include "methods_all.h"
 #include "methods_account.h"
 #include "methods_core.h"
+#include "methods_main.h"
 #include "methods_update.h"
 
 void registerAllMethods(MethodRegistry &registry)
@@ -8,4 +9,5 @@ void registerAllMethods(MethodRegistry &registry)
     registerCoreMethods(registry);
     registerAccountMethods(registry);
     registerUpdateMethods(registry);
+    registerMainMethods(registry);
 }
