@@ -295,8 +295,8 @@ void DataGrid::setLook(GridLook look)
 {
     look_ = look;
     const LookColors &colors = look == GridLook::Whiteprint ? kWhiteprint : kDarkroom;
+    // A palette, not a style sheet: a style sheet on the view would replace the palette's colours.
     setPalette(lookPalette(palette(), colors));
-    view_->setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }").arg(QLatin1String(colors.lines)));
 }
 
 void DataGrid::setRowHeight(int pixels)

@@ -67,16 +67,26 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         }
         break;
     case CellKind::CheckBox: {
+        // Drawn here rather than by the style: the style's box takes its outline from the window
+        // colour and vanishes on the dark look's rows.
+        opt.text.clear();
         paintBackground(painter, opt);
-        const QWidget *widget = option.widget;
-        QStyle *style = widget ? widget->style() : QApplication::style();
-        QStyleOptionViewItem box = opt;
-        const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &opt, widget),
-                         style->pixelMetric(QStyle::PM_IndicatorHeight, &opt, widget));
-        box.rect = QStyle::alignedRect(opt.direction, alignment, size, opt.rect.adjusted(3, 0, -3, 0));
-        box.state = (opt.state & ~(QStyle::State_On | QStyle::State_Off))
-            | (opt.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
-        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+        const bool selected = opt.state & QStyle::State_Selected;
+        QColor ink = opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        const QRectF box = QStyle::alignedRect(opt.direction, alignment, QSize(14, 14), opt.rect.adjusted(3, 0, -3, 0));
+        painter->setRenderHint(QPainter::Antialiasing);
+        QColor outline = ink;
+        outline.setAlpha(150);
+        painter->setPen(QPen(outline, 1));
+        painter->setBrush(opt.palette.color(QPalette::Base));
+        painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        if (opt.checkState == Qt::Checked) {
+            painter->setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const QPointF mark[] = {{box.left() + 3.5, box.center().y()},
+                                    {box.left() + 6, box.bottom() - 3.5},
+                                    {box.right() - 3, box.top() + 3.5}};
+            painter->drawPolyline(mark, 3);
+        }
         break;
     }
     case CellKind::Picture: {

@@ -2,11 +2,11 @@
 
 #include "server/memtable.h"
 
-#include <QCollator>
 #include <QFont>
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -34,6 +34,54 @@ QString dateText(double days)
 }
 
 const QString kDefaultSumPattern = QStringLiteral("#,###,##0.00");
+
+// A primary-strength Turkish collation key: letters in the Turkish alphabet's order whatever
+// their case (c < ç, g < ğ, ı < i, o < ö, s < ş, u < ü), digits before letters, other signs
+// first. Comparing such keys is a plain array comparison, fast enough for 100,000 rows where a
+// general collator's keys cost several times more.
+char16_t letterWeight(char16_t lower)
+{
+    // Turkish letters slot in after their Latin base letter: base * 2 + 1.
+    switch (lower) {
+    case u'ç': return 2 * ('c' - 'a') + 1;
+    case u'ğ': return 2 * ('g' - 'a') + 1;
+    case u'ı': return 2 * ('i' - 'a') - 1;   // before i
+    case u'ö': return 2 * ('o' - 'a') + 1;
+    case u'ş': return 2 * ('s' - 'a') + 1;
+    case u'ü': return 2 * ('u' - 'a') + 1;
+    default: return lower >= u'a' && lower <= u'z' ? char16_t(2 * (lower - u'a')) : char16_t(0xFFFF);
+    }
+}
+
+char16_t sortWeight(char32_t cp)
+{
+    const char16_t u = cp > 0xFFFF ? char16_t(0xFFFD) : char16_t(cp);
+    const char16_t lower = u == u'I' ? u'ı' : u == u'İ' ? u'i' : (u >= u'A' && u <= u'Z') ? char16_t(u + 32)
+                                                                                          : QChar(u).toLower().unicode();
+    const char16_t letter = letterWeight(lower);
+    if (letter != 0xFFFF)
+        return char16_t(0x2000 + letter);
+    if (u >= u'0' && u <= u'9')
+        return char16_t(0x1000 + (u - u'0'));
+    if (QChar(u).isLetter())
+        return char16_t(0x3000 + qMin<int>(lower, 0xCFFF));
+    return qMin<char16_t>(u, 0x0FFF);
+}
+
+// Appends the key of a UTF-8 text cell straight from the table's arena: no string per row.
+void appendSortKey(QByteArrayView utf8, std::vector<char16_t> &keys)
+{
+    const auto *p = reinterpret_cast<const uchar *>(utf8.data());
+    const uchar *end = p + utf8.size();
+    while (p < end) {
+        char32_t cp = *p++;
+        int more = cp < 0x80 ? 0 : cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : 1;
+        cp &= more == 0 ? 0x7F : more == 1 ? 0x1F : more == 2 ? 0x0F : 0x07;
+        for (; more > 0 && p < end; --more)
+            cp = (cp << 6) | (*p++ & 0x3F);
+        keys.push_back(sortWeight(cp));
+    }
+}
 
 } // namespace
 
@@ -159,18 +207,29 @@ void GridModel::sortRows(std::vector<qsizetype> &rows, int column, Qt::SortOrder
         });
         return;
     }
-    // One collation key per row: comparing keys is far cheaper than collating strings again
-    // in every comparison, and the Turkish collator orders ç, ğ, ı, ö, ş, ü where they belong.
-    QCollator collator(turkish());
-    std::vector<std::pair<qsizetype, QCollatorSortKey>> keyed;
+    if (table_->column(col).type != ColumnType::Text)
+        return;
+    // One key per row, made once into one buffer, rather than collating two strings in every
+    // comparison; 100,000 separate key strings would spend the time in the allocator.
+    struct Keyed {
+        qsizetype row;
+        size_t offset, length;
+    };
+    std::vector<char16_t> keys;
+    std::vector<Keyed> keyed;
     keyed.reserve(rows.size());
-    for (qsizetype row : rows)
-        keyed.emplace_back(row, collator.sortKey(table_->text(row, col)));
-    std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto &a, const auto &b) {
-        return descending ? b.second.compare(a.second) < 0 : a.second.compare(b.second) < 0;
+    for (qsizetype row : rows) {
+        const size_t offset = keys.size();
+        if (!table_->isNull(row, col))
+            appendSortKey(table_->textUtf8(row, col), keys);
+        keyed.push_back({row, offset, keys.size() - offset});
+    }
+    const auto key = [&keys](const Keyed &k) { return std::u16string_view(keys.data() + k.offset, k.length); };
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
+        return descending ? key(b) < key(a) : key(a) < key(b);
     });
     for (size_t i = 0; i < rows.size(); ++i)
-        rows[i] = keyed[i].first;
+        rows[i] = keyed[i].row;
 }
 
 void GridModel::rebuild()

@@ -61,15 +61,17 @@ void FilterHeader::paintSection(QPainter *painter, const QRect &rect, int logica
     style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
     QStyleOptionHeader label = option;
     label.rect = rect.adjusted(4, 0, button ? -(kButtonSize + 2 * kButtonMargin) : -4, 0);
-    if (label.sortIndicator != QStyleOptionHeader::None) {
+    if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
+        // Up for ascending, as users read it (Qt's own indicator names the opposite).
         QStyleOptionHeader arrow = label;
-        const int size = qMin(rect.height(), 12);
+        const int size = qMin(rect.height(), 10);
         arrow.rect = QRect(label.rect.right() - size + 1, rect.center().y() - size / 2, size, size);
-        style()->drawPrimitive(label.sortIndicator == QStyleOptionHeader::SortUp ? QStyle::PE_IndicatorArrowUp
-                                                                                : QStyle::PE_IndicatorArrowDown,
+        style()->drawPrimitive(sortIndicatorOrder() == Qt::AscendingOrder ? QStyle::PE_IndicatorArrowUp
+                                                                           : QStyle::PE_IndicatorArrowDown,
                                &arrow, painter, this);
         label.rect.setRight(arrow.rect.left() - 2);
     }
+    label.sortIndicator = QStyleOptionHeader::None;
     label.text = fontMetrics().elidedText(label.text, Qt::ElideRight, label.rect.width());
     style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
     if (button) {
@@ -159,7 +161,7 @@ FilterPopup::FilterPopup(const QStringList &values, const std::optional<QSet<QSt
     layout->addWidget(list_);
     layout->addWidget(buttons);
     const int rows = qMin(list_->count(), 14);
-    list_->setMinimumHeight(rows * list_->sizeHintForRow(0) + 2 * list_->frameWidth());
+    list_->setFixedHeight(rows * list_->sizeHintForRow(0) + 2 * list_->frameWidth() + 4);
     list_->setMinimumWidth(qMin(qMax(list_->sizeHintForColumn(0) + 24, 180), 420));
 }
 

@@ -1,0 +1,260 @@
+// The shared grid over a 100,000 x 34 stock-shaped table against the plain Qt way, a
+// QStandardItemModel in a QTableView filtered and sorted through a QSortFilterProxyModel:
+// attaching (model reset + first paint of a 1366 x 768 view), filtering one column, sorting one
+// column (each sort a full one: two text columns in turn), and the memory each holds. Medians, their ratios, in one run:
+//   QT_QPA_PLATFORM=offscreen bench_grid
+#include "server/memtable.h"
+#include "ui/grid/data_grid.h"
+#include "ui/grid/grid_model.h"
+#include "ui/grid/grid_view.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <benchmark/benchmark.h>
+#include <array>
+#include <cstdio>
+#include <map>
+#include <random>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kTexts = 20;
+constexpr int kInts = 4;
+constexpr int kDoubles = 10;
+constexpr int kBrandColumn = 2;   // the filtered and sorted text column
+const QSize kViewport(1366, 768);
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
+
+// Spare-part values of the shapes the stock search returns.
+void fillStock(MemTable &table)
+{
+    static const std::array<const char *, 8> parts = {"Fren Balatası Ön", "Debriyaj Seti", "Yağ Filtresi",
+                                                      "Amortisör Arka Sağ", "Şanzıman Yağı 75W90", "Rot Başı Sol",
+                                                      "Triger Kayışı Seti", "Salıncak Ön Alt Sağ"};
+    static const std::array<const char *, 10> brands = {"BOSCH", "VALEO", "SACHS", "MANN", "FEBİ",
+                                                        "LEMFÖRDER", "TRW", "MAHLE", "NGK", "GATES"};
+    static const std::array<const char *, 4> vehicles = {"VW Golf VII 1.6 TDI", "Renault Clio IV 1.5 dCi",
+                                                         "Fiat Doblo 1.3 Multijet", "Ford Focus III 1.6 TDCi"};
+    std::mt19937_64 rng(20240601);
+    const auto pick = [&rng](size_t n) { return size_t(std::uniform_int_distribution<quint64>(0, n - 1)(rng)); };
+    QList<ColumnDesc> columns;
+    for (int i = 0; i < kTexts; ++i)
+        columns.append({QStringLiteral("TEXT%1").arg(i), ColumnType::Text, 60, 0});
+    for (int i = 0; i < kInts; ++i)
+        columns.append({QStringLiteral("INT%1").arg(i), ColumnType::Int, 0, 0});
+    for (int i = 0; i < kDoubles; ++i)
+        columns.append({QStringLiteral("DBL%1").arg(i), ColumnType::Double, 0, 0});
+    table.reset(columns);
+    table.reserve(kRows);
+    for (int r = 0; r < kRows; ++r) {
+        const qsizetype row = table.appendRow();
+        for (int c = 0; c < kTexts; ++c) {
+            QByteArray v;
+            switch (c) {
+            case 0: v = "MRV-" + QByteArray::number(100000 + quint64(pick(899999))); break;
+            case 1: v = QByteArray(parts[pick(parts.size())]) + ' ' + vehicles[pick(vehicles.size())]; break;
+            case kBrandColumn: v = brands[pick(brands.size())]; break;
+            default: v = QByteArray::number(quint64(pick(9))) + "K0 " + QByteArray::number(100 + quint64(pick(899)));
+            }
+            table.setTextUtf8(row, c, v);
+        }
+        for (int c = 0; c < kInts; ++c)
+            table.setInt(row, kTexts + c, qint64(pick(c == 1 ? 6 : 500)));
+        for (int c = 0; c < kDoubles; ++c)
+            table.setDouble(row, kTexts + kInts + c, double(pick(10000000)) / 100);
+    }
+    for (int c = kTexts + kInts; c < table.columnCount(); ++c)
+        table.setDisplayFormat(c, QStringLiteral("#,###,##0.00"));
+}
+
+struct Fixture {
+    MemTable table;
+    qint64 tableBytes = 0;
+    std::unique_ptr<DataGrid> grid;
+    qint64 gridBytes = 0;   // resident growth of attaching the grid (model index vector, view)
+
+    std::unique_ptr<QStandardItemModel> items;
+    qint64 itemBytes = 0;
+    std::unique_ptr<QSortFilterProxyModel> proxy;
+    std::unique_ptr<QTableView> view;
+
+    Fixture()
+    {
+        qint64 before = residentBytes();
+        fillStock(table);
+        tableBytes = residentBytes() - before;
+
+        GridColumns columns;
+        for (int c = 0; c < table.columnCount(); ++c)
+            columns.append(GridColumn(table.column(c).name, table.column(c).name, table.column(c).name, 1));
+        grid = std::make_unique<DataGrid>();
+        grid->setColumns(columns);
+        grid->resize(kViewport);
+        before = residentBytes();
+        grid->setTable(&table);
+        grid->grab();
+        gridBytes = residentBytes() - before;
+
+        // The baseline holds the same typed values, one item per cell, displayed as the grid does.
+        before = residentBytes();
+        items = std::make_unique<QStandardItemModel>(kRows, table.columnCount());
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < table.columnCount(); ++c) {
+                auto *item = new QStandardItem(table.displayText(r, c));
+                if (table.column(c).type != ColumnType::Text)
+                    item->setData(table.value(r, c), Qt::UserRole);
+                items->setItem(r, c, item);
+            }
+        }
+        proxy = std::make_unique<QSortFilterProxyModel>();
+        proxy->setSourceModel(items.get());
+        proxy->setFilterKeyColumn(kBrandColumn);
+        view = std::make_unique<QTableView>();
+        view->resize(kViewport);
+        view->setModel(proxy.get());
+        view->grab();
+        itemBytes = residentBytes() - before;
+    }
+};
+
+std::unique_ptr<Fixture> g_fixture;   // ends before the application does
+
+Fixture &fixture()
+{
+    if (!g_fixture)
+        g_fixture = std::make_unique<Fixture>();
+    return *g_fixture;
+}
+
+void gridAttach(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        f.grid->detach();
+        f.grid->setTable(&f.table);
+        benchmark::DoNotOptimize(f.grid->grab());
+    }
+}
+
+void plainAttach(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        f.view->setModel(nullptr);
+        f.view->setModel(f.proxy.get());
+        benchmark::DoNotOptimize(f.view->grab());
+    }
+}
+
+void gridFilter(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        f.grid->model()->setFilter(kBrandColumn, {QStringLiteral("BOSCH")});
+        benchmark::DoNotOptimize(f.grid->grab());
+        state.PauseTiming();
+        f.grid->model()->clearFilters();
+        state.ResumeTiming();
+    }
+}
+
+void plainFilter(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        f.proxy->setFilterFixedString(QStringLiteral("BOSCH"));
+        benchmark::DoNotOptimize(f.view->grab());
+        state.PauseTiming();
+        f.proxy->setFilterFixedString(QString());
+        state.ResumeTiming();
+    }
+}
+
+void gridSort(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    int column = 0;
+    for (auto _ : state) {
+        column = column == 1 ? 3 : 1;
+        f.grid->model()->sort(column);
+        benchmark::DoNotOptimize(f.grid->grab());
+    }
+}
+
+void plainSort(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    int column = 0;
+    for (auto _ : state) {
+        column = column == 1 ? 3 : 1;
+        f.proxy->sort(column);
+        benchmark::DoNotOptimize(f.view->grab());
+    }
+}
+
+#define GRID_BENCH(fn) BENCHMARK(fn)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
+GRID_BENCH(gridAttach);
+GRID_BENCH(plainAttach);
+GRID_BENCH(gridFilter);
+GRID_BENCH(plainFilter);
+GRID_BENCH(gridSort);
+GRID_BENCH(plainSort);
+
+// Keeps the medians so that the ratios can be printed after the runs.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> medians;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    fixture();
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto ratio = [&](const char *plain, const char *grid) {
+        const double g = reporter.medians[grid];
+        return g > 0 ? reporter.medians[plain] / g : 0.0;
+    };
+    const Fixture &f = fixture();
+    std::printf("\n%d rows x %d columns, median real time, plain Qt / grid (higher is better for the grid):\n", kRows,
+                kTexts + kInts + kDoubles);
+    std::printf("  attach + first paint: %6.2f ms vs %8.2f ms  -> %.1fx\n", reporter.medians["gridAttach"],
+                reporter.medians["plainAttach"], ratio("plainAttach", "gridAttach"));
+    std::printf("  filter one column:    %6.2f ms vs %8.2f ms  -> %.1fx\n", reporter.medians["gridFilter"],
+                reporter.medians["plainFilter"], ratio("plainFilter", "gridFilter"));
+    std::printf("  sort a text column:   %6.2f ms vs %8.2f ms  -> %.1fx\n", reporter.medians["gridSort"],
+                reporter.medians["plainSort"], ratio("plainSort", "gridSort"));
+    const double mib = 1024.0 * 1024.0;
+    std::printf("memory (resident growth): table %.1f MiB + grid %.1f MiB vs item model + proxy + view %.1f MiB -> %.1fx\n",
+                double(f.tableBytes) / mib, double(f.gridBytes) / mib, double(f.itemBytes) / mib,
+                double(f.itemBytes) / double(qMax<qint64>(1, f.tableBytes + f.gridBytes)));
+    g_fixture.reset();
+    return 0;
+}

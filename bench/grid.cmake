@@ -1,0 +1,4 @@
+if(benchmark_FOUND)
+  add_executable(bench_grid ${CMAKE_CURRENT_LIST_DIR}/bench_grid.cpp)
+  target_link_libraries(bench_grid PRIVATE morvatek_grid benchmark::benchmark morvatek_strict)
+endif()
