@@ -1,16 +1,18 @@
 // morvatek-server: the reference application server.
 #include "database.h"
 #include "demo_seed.h"
+#include "http_side.h"
 #include "methods_all.h"
 #include "rpc_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QHttpServer>
 #include <QTextStream>
 
 namespace {
 
-bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions &demoOptions)
+bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions &demoOptions, quint16 &httpPort)
 {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Morvatek reference application server"));
@@ -24,7 +26,8 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
     const QCommandLineOption key(QStringLiteral("tls-key"), QStringLiteral("PEM private key."), QStringLiteral("file"));
     const QCommandLineOption update(QStringLiteral("update-file"), QStringLiteral("Program update served to clients."), QStringLiteral("file"));
     const QCommandLineOption threads(QStringLiteral("threads"), QStringLiteral("Worker threads (default 64)."), QStringLiteral("n"));
-    p.addOptions({listen, port, db, demoOpt, stock, cert, key, update, threads});
+    const QCommandLineOption http(QStringLiteral("http-port"), QStringLiteral("Port of the HTTP side (/ip.php, /health); 0 or absent: off."), QStringLiteral("port"));
+    p.addOptions({listen, port, db, demoOpt, stock, cert, key, update, threads, http});
     p.process(app);
 
     if (p.isSet(listen) && !config.listenAddress.setAddress(p.value(listen)))
@@ -39,6 +42,8 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
     config.updateFile = p.value(update);
     if (ok && p.isSet(threads))
         config.workerThreads = p.value(threads).toInt(&ok);
+    if (ok && p.isSet(http))
+        httpPort = quint16(p.value(http).toUInt(&ok));
     demo = p.isSet(demoOpt);
     if (ok && p.isSet(stock))
         demoOptions.stockItems = p.value(stock).toInt(&ok);
@@ -56,7 +61,8 @@ int main(int argc, char **argv)
     ServerConfig config;
     bool demo = false;
     DemoOptions demoOptions;
-    if (!parse(app, config, demo, demoOptions)) {
+    quint16 httpPort = 0;
+    if (!parse(app, config, demo, demoOptions, httpPort)) {
         qCritical("morvatek-server: invalid arguments (see --help)");
         return 2;
     }
@@ -83,5 +89,14 @@ int main(int argc, char **argv)
     }
     out << "morvatek-server listening on " << config.listenAddress.toString() << ':' << server.port()
         << (config.tlsCertificate.isEmpty() ? "" : " (TLS)") << Qt::endl;
+    std::unique_ptr<QHttpServer> httpSide;
+    if (httpPort != 0) {
+        httpSide = startHttpSide(config.listenAddress, httpPort, &httpPort, &error);
+        if (!httpSide) {
+            qCritical("morvatek-server: HTTP side: %s", qPrintable(error));
+            return 1;
+        }
+        out << "morvatek-server HTTP side on " << config.listenAddress.toString() << ':' << httpPort << Qt::endl;
+    }
     return app.exec();
 }

@@ -9,7 +9,7 @@ class QPushButton;
 class QKeyEvent;
 class RemoteConnection;
 class TSonucBilgisi;
-class BusySpinner;
+class BusyIndicator;
 
 // The login window. It works directly on the main window's connection and login record: exec()
 // returns QDialog::Accepted only after a successful login; every other way out ends the process
@@ -36,7 +36,7 @@ public:
     void Devamet(const QString &ip);
     // The login call; runs on a worker and touches only the connection, the record and the id it
     // is given, all of which outlive this window.
-    static bool BilgiGetir(RemoteConnection &bagim, TSonucBilgisi &Bilgim, const QString &idsi);
+    static bool BilgiGetir(RemoteConnection &connection, TSonucBilgisi &record, const QString &computerId);
     // Salesperson users choose the customer to act for; false when the process was ended.
     bool CariSec();
     void VersiyonGuncelle();
@@ -62,6 +62,5 @@ private:
     QLineEdit *sifre = nullptr;
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
-    BusySpinner *RxGIFAnimator1 = nullptr;
-    bool taskRunning_ = false;
+    BusyIndicator *RxGIFAnimator1 = nullptr;
 };

@@ -1,0 +1,14 @@
+#pragma once
+#include <QHostAddress>
+#include <QString>
+
+#include <memory>
+
+class QHttpServer;
+
+// The reference server's small HTTP side, for the demo and the tests: GET /ip.php answers the
+// caller's address as plain text (the client's public-IP lookup), GET /health answers "ok".
+// Returns the running server, or nullptr with the reason in *error. *boundPort receives the port
+// (useful when `port` is 0).
+std::unique_ptr<QHttpServer> startHttpSide(const QHostAddress &address, quint16 port, quint16 *boundPort,
+                                           QString *error);

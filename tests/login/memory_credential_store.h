@@ -1,0 +1,29 @@
+#pragma once
+#include "app/credential_store.h"
+
+#include <QHash>
+#include <QMetaObject>
+#include <QObject>
+
+// A credential store in memory. Reads answer later on the event loop, as the system store does.
+class MemoryCredentialStore final : public CredentialStore {
+public:
+    QHash<QString, QString> passwords;
+
+    void readPassword(const QString &user, QObject *context, ReadDone done) override
+    {
+        QMetaObject::invokeMethod(
+            context, [done = std::move(done), password = passwords.value(user)] { done(password); },
+            Qt::QueuedConnection);
+    }
+    void writePassword(const QString &user, const QString &password) override { passwords.insert(user, password); }
+};
+
+// Installs a store for one test and restores the system's afterwards.
+class StoreScope {
+public:
+    explicit StoreScope(CredentialStore &store) { setCredentialStoreForTest(&store); }
+    ~StoreScope() { setCredentialStoreForTest(nullptr); }
+    StoreScope(const StoreScope &) = delete;
+    StoreScope &operator=(const StoreScope &) = delete;
+};

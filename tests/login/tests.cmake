@@ -1,0 +1,5 @@
+set(login_test_dir ${CMAKE_CURRENT_LIST_DIR})
+morvatek_add_test(tst_login_settings SOURCES ${login_test_dir}/tst_login_settings.cpp LIBS morvatek_gui)
+morvatek_add_test(tst_public_ip SOURCES ${login_test_dir}/tst_public_ip.cpp LIBS morvatek_gui morvatek_appserver)
+morvatek_add_test(tst_login_window SOURCES ${login_test_dir}/tst_login_window.cpp LIBS morvatek_gui morvatek_appserver)
+target_compile_definitions(tst_login_window PRIVATE MORVATEK_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
