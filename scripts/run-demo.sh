@@ -1,9 +1,33 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and starts the reference server with its demo database on loopback.
+# Installs what is needed and builds; starts the reference server with its demo database on loopback
+# in the background, then the client pointed at it. The server stops when the client ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
+build_dir=${BUILD_DIR:-build}
 data_dir=${MORVATEK_DEMO_DIR:-$HOME/.local/share/morvatek-demo}
+port=${MORVATEK_DEMO_PORT:-9090}
+http_port=${MORVATEK_DEMO_HTTP_PORT:-9091}
 mkdir -p "$data_dir"
-exec "${BUILD_DIR:-build}/appserver/morvatek-server" --demo --db "$data_dir/demo.sqlite" --listen 127.0.0.1 --port 9090
+log="$data_dir/server.log"
+
+"$build_dir/appserver/morvatek-server" --demo --db "$data_dir/demo.sqlite" --listen 127.0.0.1 \
+  --port "$port" --http-port "$http_port" >"$log" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+
+# The server prints its HTTP side last; until then the client could not find its public address.
+for _ in $(seq 1 300); do
+  grep -q "HTTP side on" "$log" && break
+  kill -0 "$server" 2>/dev/null || { cat "$log" >&2; exit 1; }
+  sleep 0.1
+done
+cat "$log"
+echo
+echo "Log in with user name DEMO and password DEMO123 (this machine is bound to that demo user)."
+
+# The public-IP page answers the loopback address, which equals the server's "public" address:
+# the client then uses the LAN address, loopback as well.
+MORVATEK_SERVER_PUBLIC=127.0.0.1 MORVATEK_SERVER_LAN=127.0.0.1 MORVATEK_PORT="$port" \
+  MORVATEK_PUBLIC_IP_URL="http://127.0.0.1:$http_port/ip.php" "$build_dir/src/morvatek"

@@ -30,6 +30,16 @@ public:
         painter->restore();
     }
 
+    // The base class paints onto an uninitialised pixmap; the corners must stay transparent.
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap picture(size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        paint(&painter, picture.rect(), mode, state);
+        return picture;
+    }
+
     QIconEngine *clone() const override { return new StatusIconEngine(m_durum); }
 
 private:
@@ -58,13 +68,13 @@ private:
         case 1:
             p.drawPolyline(QPolygonF({QPointF(0.29, 0.52), QPointF(0.44, 0.67), QPointF(0.72, 0.36)}));
             break;
-        case 2: {   // a handset: a thick arc with a round earpiece and mouthpiece
+        case 2: {   // a tilted handset: an arc with a round earpiece and mouthpiece
             p.setPen(QPen(Qt::white, 0.1, Qt::SolidLine, Qt::FlatCap));
             const QRectF arc(0.27, 0.27, 0.46, 0.46);
-            p.drawArc(arc, 100 * 16, 160 * 16);
+            p.drawArc(arc, 135 * 16, 180 * 16);
             p.setPen(Qt::NoPen);
             p.setBrush(Qt::white);
-            for (const int degrees : {100, 260}) {
+            for (const int degrees : {135, 315}) {
                 const qreal a = qDegreesToRadians(qreal(degrees));
                 p.drawEllipse(QPointF(0.5 + 0.23 * qCos(a), 0.5 - 0.23 * qSin(a)), 0.09, 0.09);
             }

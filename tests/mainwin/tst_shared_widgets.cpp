@@ -33,6 +33,7 @@ private slots:
             const QIcon icon = statusIcon(durum);
             QVERIFY(!icon.isNull());
             const QImage image = icon.pixmap(24, 24).toImage();
+            QCOMPARE(qAlpha(image.pixel(0, 0)), 0);   // a round picture: the corners show what is behind
             QVERIFY(foregroundPixels(image) > 100);
             pictures.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
         }
