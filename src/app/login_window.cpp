@@ -107,7 +107,7 @@ void Tgirisform::buildWidgets()
     RxLabel1->setAlignment(Qt::AlignCenter);
     RxLabel1->setFont(sansFont(QStringLiteral("Arial"), 15, true));
     RxLabel1->setStyleSheet(QStringLiteral("color: white;"));
-    // Six lines in 112 pixels: the line height is fixed, font leading would clip the last line.
+    // Six lines in 112 pixels: lines closer than the font's own leading, which clips the last one.
     RxLabel1->setTextFormat(Qt::RichText);
     RxLabel1->setText(QStringLiteral("<div style=\"line-height: 82%\">"
                                      "Morvatek Otomotiv Yedek Parça<br>"
