@@ -27,6 +27,8 @@ void readExactly(QAbstractSocket &socket, char *dest, qint64 len, int timeoutMs,
             throw RemoteError(done == 0 && len == kFrameHeaderBytes
                                   ? QStringLiteral("Bağlantı karşı taraf tarafından kapatıldı.")
                                   : QStringLiteral("Bağlantı ileti ortasında kesildi."));
+        if (socket.bytesAvailable() > 0)
+            continue;   // a progress handler that processed events may have buffered more
         if (!socket.waitForReadyRead(timeoutMs)) {
             if (socket.bytesAvailable() > 0)
                 continue;
