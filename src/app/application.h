@@ -1,0 +1,12 @@
+#pragma once
+#include <QApplication>
+
+// The program's application object. An error that no screen catches ends up here: its text is
+// shown to the user and the program goes on.
+class MorvatekApplication : public QApplication {
+    Q_OBJECT
+public:
+    MorvatekApplication(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+};

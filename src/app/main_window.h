@@ -1,0 +1,144 @@
+#pragma once
+#include "login/login_record.h"
+#include "server/connection.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class BusyIndicator;
+class Marquee;
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+
+// A list tab's caption once its list is loaded: the count followed directly by the suffix, no
+// blanks ("0=Stok Listesi"). Whole counts print as integers; the balances figure prints in its
+// shortest decimal form with the locale's decimal separator.
+QString countCaption(double count, const QString &suffix);
+
+// One row of BalonGetir: the counters shown on the tab captions.
+struct TabCounters {
+    qint64 sepet = 0;
+    qint64 yeniler = 0;
+    qint64 kampanyali = 0;
+    qint64 duyurular = 0;
+    double bakiye = 0;
+};
+
+// The main window: the only long-lived window. It owns the login record and the connection, runs
+// the login from its creation, hosts every tab, and ends the program after a confirmed close.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Shows the login over the window; true only after a successful login, with sbilgi filled.
+    // The default shows Tgirisform; tests pass a runner that fills sbilgi themselves.
+    using LoginRunner = std::function<bool(TForm1 &form)>;
+
+    explicit TForm1(LoginRunner runLogin = {}, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    TSonucBilgisi sbilgi;
+    RemoteConnection bagc;
+    // Written only on the user-interface thread (start-up steps hand their results over).
+    double _USDKUR = 1.0;
+    double _EURKUR = 1.0;
+    int _acilisadet = 0;
+
+    // Header labels from sbilgi; also after a salesperson's customer switch.
+    void AnaBilgiAl();
+    // Tab counters of one BalonGetir row.
+    void BalonSatiriYaz(const TabCounters &counters);
+    // The adaptations to sbilgi.MusteriTipi made after login. Each grid adds its columns' part here.
+    void MusteriTipineUyarla();
+
+    void Button3Click();
+    void G1Click();
+    void N4Click();
+
+    // Header.
+    QFrame *Panel1 = nullptr;
+    QLabel *Image1 = nullptr;
+    QWidget *GridPanel1 = nullptr;
+    QLabel *kullanicilbl = nullptr;
+    QLabel *cariadilbl = nullptr;
+    QLabel *saticilbl = nullptr;
+    QLabel *RxGIFAnimator1 = nullptr;
+    QToolButton *Button3 = nullptr;
+    QMenu *Genelmenu = nullptr;
+    QAction *M1 = nullptr;
+    QAction *N8 = nullptr;
+    QAction *N4 = nullptr;
+    QAction *N3 = nullptr;
+    QAction *websitesi1 = nullptr;
+    QAction *N2 = nullptr;
+    QAction *G1 = nullptr;
+    // Search bar.
+    QFrame *Panel2 = nullptr;
+    QLabel *Image2 = nullptr;
+    QLineEdit *araedit = nullptr;
+    QToolButton *SpeedButton2 = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QPushButton *musteritus = nullptr;
+    BusyIndicator *gifstokara = nullptr;
+    BusyIndicator *gifyeniler = nullptr;
+    BusyIndicator *gifkampanyali = nullptr;
+    BusyIndicator *gifduyuru = nullptr;
+    BusyIndicator *gifoncekiler = nullptr;
+    BusyIndicator *gifekstre = nullptr;
+    BusyIndicator *gifdosyalar = nullptr;
+    QLabel *kurlabel = nullptr;
+    // Tabs; each sheet has an empty vertical layout that its screen fills.
+    QTabWidget *sPageControl1 = nullptr;
+    QWidget *sstoklistesi = nullptr;
+    QWidget *ssepet = nullptr;
+    QWidget *sonceki = nullptr;
+    QWidget *sccariekstre = nullptr;
+    QWidget *syeniler = nullptr;
+    QWidget *skampanyali = nullptr;
+    QWidget *sTabSheetduyuru = nullptr;
+    QWidget *sTabbakiyeler = nullptr;
+    QWidget *tabdosyalar = nullptr;
+    // Legend and the scrolling text band.
+    QFrame *Panel3 = nullptr;
+    QFrame *Panel5 = nullptr;
+    Marquee *kayanyazi = nullptr;
+
+    // The caption of a tab sheet (its page widget) in sPageControl1.
+    QString tabCaption(const QWidget *sheet) const;
+    void setTabCaption(QWidget *sheet, const QString &caption);
+
+signals:
+    // The start-up task has run all its steps (its completion, on the user-interface thread).
+    void startupFinished();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    bool GirisFormuAc();
+    void startStartupTask();
+    void CikisGonder();
+    void endProgramOnce();
+
+    // Window layout (main_window_layout.cpp).
+    void buildWindow();
+    QWidget *buildHeader();
+    QWidget *buildSearchBar();
+    QWidget *buildTabs();
+    QWidget *buildLegend();
+    QWidget *buildBottomBand();
+    void buildMenu();
+
+    LoginRunner m_runLogin;
+    bool m_closing = false;
+    bool m_ended = false;
+};
