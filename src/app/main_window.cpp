@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -106,7 +107,7 @@ void TForm1::FormCreate()
 {
     _USDKUR = 1.0;
     _EURKUR = 1.0;
-    // The grids apply their common light style themselves as they are added to the tabs.
+    // The grids' common light style comes with the grids, built by their tabs' screens.
     _acilisadet = 0;
     setMessageFontPointSize(15);
     // The application's own name, not its display name: Qt appends a display name to every

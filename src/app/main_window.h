@@ -3,7 +3,6 @@
 #include "server/connection.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <functional>
 

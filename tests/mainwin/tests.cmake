@@ -9,3 +9,6 @@ morvatek_add_test(tst_shared_widgets
 morvatek_add_test(tst_balon_getir
   SOURCES mainwin/tst_balon_getir.cpp appserver/temp_database.h
   LIBS morvatek_appserver)
+morvatek_add_test(tst_application
+  SOURCES mainwin/tst_application.cpp
+  LIBS morvatek_app)
