@@ -406,7 +406,6 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(std::vector<TabCounters>)
 
 QTEST_MAIN(MainWindowTest)
 #include "tst_main_window.moc"
