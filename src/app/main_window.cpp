@@ -107,7 +107,7 @@ void TForm1::FormCreate()
 {
     _USDKUR = 1.0;
     _EURKUR = 1.0;
-    // The grids' common light style comes with the grids, built by their tabs' screens.
+    buildScreens();   // the grids of the tabs, each in the common light style
     _acilisadet = 0;
     setMessageFontPointSize(15);
     // The application's own name, not its display name: Qt appends a display name to every
@@ -154,6 +154,7 @@ void TForm1::MusteriTipineUyarla()
     // Column adaptations join here as their grids arrive: type 2 shows KALAN, ALINANSIPARIS and
     // VERILENSIPARIS in the stock, new-item and campaign grids and the basket's "Kalan"; type 3
     // hides the basket's "Durum"; type 4 hides the campaign columns of the stock and new-item grids.
+    adaptScreensToCustomerType();
     switch (sbilgi.MusteriTipi) {
     case 1:
     case 2:

@@ -1,5 +1,6 @@
 #pragma once
 #include "login/login_record.h"
+#include "server/memtable.h"
 #include "server/connection.h"
 
 #include <QMainWindow>
@@ -110,6 +111,17 @@ public:
     QFrame *Panel5 = nullptr;
     Marquee *kayanyazi = nullptr;
 
+    // The window's tables; each tab's screen shows one in its grid.
+    MemTable stok;
+    MemTable sepet;
+    MemTable kargo;
+    MemTable YENILER;
+    MemTable kampstok;
+
+    // The screens of the tabs, built before the login so that the customer-type rules find their
+    // grids (main_window_screens.cpp). Each screen adds its member here, one line.
+    // -- screens --
+
     // The caption of a tab sheet (its page widget) in sPageControl1.
     QString tabCaption(const QWidget *sheet) const;
     void setTabCaption(QWidget *sheet, const QString &caption);
@@ -123,6 +135,8 @@ protected:
 
 private:
     void FormCreate();
+    void buildScreens();
+    void adaptScreensToCustomerType();
     bool GirisFormuAc();
     void startStartupTask();
     void CikisGonder();
