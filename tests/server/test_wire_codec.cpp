@@ -5,6 +5,7 @@
 #include "server/wire_codec.h"
 
 #include <QBuffer>
+#include <QTemporaryFile>
 #include <QTest>
 
 using wire::Kind;
@@ -111,21 +112,28 @@ private Q_SLOTS:
         QTest::newRow("longer than announced") << 3000 << qint64(2048) << false;
     }
 
+    // The same rule for a stream in memory (what the proxy returns) and one read from a device.
     void streamedResult()
     {
         QFETCH(int, delivered);
         QFETCH(qint64, announced);
         QFETCH(bool, accepted);
         QByteArray bytes(delivered, 'x');
-        QBuffer stream(&bytes);
-        stream.open(QIODevice::ReadOnly);
-        stream.seek(delivered);   // the rule rewinds first
-        QList<qint64> progress;
-        const auto data = readStreamedResult(&stream, announced, {[&](qint64 n) { progress << n; }, {}});
-        QCOMPARE(data.has_value(), accepted);
-        if (accepted) {
-            QCOMPARE(*data, bytes);
-            QCOMPARE(progress.last(), qint64(delivered));
+        QBuffer memory(&bytes);
+        memory.open(QIODevice::ReadOnly);
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(bytes);
+        for (QIODevice *stream : {static_cast<QIODevice *>(&memory), static_cast<QIODevice *>(&file)}) {
+            stream->seek(delivered);   // the rule rewinds first
+            QList<qint64> progress;
+            const auto data = readStreamedResult(stream, announced, {[&](qint64 n) { progress << n; }, {}});
+            QCOMPARE(data.has_value(), accepted);
+            if (accepted) {
+                QCOMPARE(*data, bytes);
+                QCOMPARE(progress.size(), (delivered + 1023) / 1024);
+                QCOMPARE(progress.last(), qint64(delivered));
+            }
         }
     }
 
