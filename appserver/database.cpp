@@ -138,9 +138,58 @@ constexpr const char *kV2[] = {
     "CREATE INDEX account_requests_open ON account_requests(id) WHERE handled = 0",
 };
 
+// Version 3: the basket, orders and the delivery and cargo choices an order names. A basket line keeps
+// what the customer chose (quantity, price, discount); amounts are derived when the basket is read.
+// Order lines copy the item's code and name so an order stays readable after the catalogue changes.
+constexpr const char *kV3[] = {
+    "CREATE TABLE delivery_options ("
+    " id INTEGER PRIMARY KEY, name TEXT NOT NULL, sort_order INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE cargo_types ("
+    " id INTEGER PRIMARY KEY, name TEXT NOT NULL, sort_order INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE cargo_companies ("
+    " id INTEGER PRIMARY KEY,"
+    " cargo_type_id INTEGER NOT NULL REFERENCES cargo_types(id) ON DELETE CASCADE,"
+    " name TEXT NOT NULL, notice TEXT NOT NULL DEFAULT '', sort_order INTEGER NOT NULL DEFAULT 0)",
+    "CREATE INDEX cargo_companies_type ON cargo_companies(cargo_type_id, sort_order)",
+    "CREATE TABLE basket_lines ("
+    " id INTEGER PRIMARY KEY," // SIRANO
+    " customer_id INTEGER NOT NULL REFERENCES customers(id) ON DELETE CASCADE,"
+    " stock_id INTEGER NOT NULL REFERENCES stock_items(id) ON DELETE CASCADE,"
+    " quantity REAL NOT NULL CHECK (quantity > 0),"
+    " unit_price REAL NOT NULL CHECK (unit_price >= 0)," // BIRIMFIYAT
+    " discount_rate REAL NOT NULL DEFAULT 0 CHECK (discount_rate BETWEEN 0 AND 100)," // INDIRIMORANI1
+    " vat_rate REAL NOT NULL CHECK (vat_rate >= 0)," // KDV, percent
+    " campaign INTEGER NOT NULL DEFAULT 0," // K of the list the line came from
+    " user_id INTEGER," // VERENIDNO: who put it in (a customer's user or a salesperson)
+    " selected INTEGER NOT NULL DEFAULT 1 CHECK (selected IN (0, 1))," // SEC
+    " added_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')))",
+    "CREATE INDEX basket_lines_customer ON basket_lines(customer_id, id)",
+    "CREATE TABLE orders ("
+    " id INTEGER PRIMARY KEY," // SIPARISNO
+    " customer_id INTEGER NOT NULL REFERENCES customers(id),"
+    " user_id INTEGER,"
+    " delivery_option_id INTEGER NOT NULL REFERENCES delivery_options(id),"
+    " cargo_type_id INTEGER NOT NULL REFERENCES cargo_types(id),"
+    " cargo_company_id INTEGER NOT NULL REFERENCES cargo_companies(id),"
+    " message TEXT NOT NULL DEFAULT '',"
+    " status INTEGER NOT NULL DEFAULT 0,"
+    " placed_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')))",
+    "CREATE INDEX orders_customer ON orders(customer_id, id)",
+    "CREATE TABLE order_lines ("
+    " id INTEGER PRIMARY KEY,"
+    " order_id INTEGER NOT NULL REFERENCES orders(id) ON DELETE CASCADE,"
+    " stock_id INTEGER NOT NULL," // no foreign key: history outlives the catalogue row
+    " code TEXT NOT NULL, name TEXT NOT NULL,"
+    " quantity REAL NOT NULL, unit_price REAL NOT NULL, discount_rate REAL NOT NULL, vat_rate REAL NOT NULL,"
+    " campaign INTEGER NOT NULL DEFAULT 0, user_id INTEGER, added_at TEXT NOT NULL)",
+    "CREATE INDEX order_lines_order ON order_lines(order_id, id)",
+    "CREATE INDEX order_lines_stock ON order_lines(stock_id)",
+};
+
 constexpr Migration kMigrations[] = {
     {1, kV1},
     {2, kV2},
+    {3, kV3},
 };
 
 } // namespace
