@@ -2,17 +2,11 @@
 
 #include "credentials.h"
 #include "database.h"
+#include "method_args.h"
 #include "server/json_form.h"
 #include "server/transfer_objects.h"
 
 namespace {
-
-const QString &text(const wire::Values &args, std::size_t index)
-{
-    if (index >= args.size() || !std::holds_alternative<QString>(args[index]))
-        throw RemoteError(QStringLiteral("Geçersiz parametre: %1").arg(index), QStringLiteral("InvalidParameter"));
-    return std::get<QString>(args[index]);
-}
 
 // The customer card of the user bound to a computer identity; null when the workstation is unknown.
 // The password is never part of it: the card is handed out on the identity alone.
@@ -71,10 +65,10 @@ void mobilCariBilgisiGetir(CallContext &ctx, wire::Values &args)
 {
     if (args.empty() || !std::holds_alternative<qint32>(args[0]))
         throw RemoteError(QStringLiteral("Geçersiz parametre: sirano"), QStringLiteral("InvalidParameter"));
-    if (std::get<qint32>(args[0]) != 0)
+    if (arg<qint32>(args, 0) != 0)
         throw RemoteError(QStringLiteral("Cari bilgisi yalnızca bilgisayar kimliğiyle (sirano 0) sorgulanabilir."),
                           QStringLiteral("NotSupported"));
-    args.at(2) = customerCard(ctx.db, text(args, 1));
+    args.at(2) = customerCard(ctx.db, arg<QString>(args, 1));
 }
 
 // Slots 0..15: idsi, baslik, firmaadi, adres1, adres2, ilce, sehir, telefon, fax, vd, vn, yetkili,
@@ -83,11 +77,11 @@ void mobilCariBilgisiGetir(CallContext &ctx, wire::Values &args)
 void mailGonserCari(CallContext &ctx, wire::Values &args)
 {
     constexpr std::size_t kPassword = 13;
-    const PasswordHash password = hashPassword(text(args, kPassword));
+    const PasswordHash password = hashPassword(arg<QString>(args, kPassword));
     QVariantList row;
     for (std::size_t i = 0; i < kPassword; ++i)
-        row << text(args, i);
-    row << password.salt << password.hash << password.iterations << text(args, 14) << text(args, 15);
+        row << arg<QString>(args, i);
+    row << password.salt << password.hash << password.iterations << arg<QString>(args, 14) << arg<QString>(args, 15);
     QSqlQuery q = runQuery(ctx.db,
                            QStringLiteral("INSERT INTO account_requests (computer_id, title, company, address1,"
                                           " address2, district, city, phone, fax, tax_office, tax_number, contact,"

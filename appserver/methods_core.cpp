@@ -2,6 +2,7 @@
 
 #include "credentials.h"
 #include "database.h"
+#include "method_args.h"
 #include "login/login_record.h"
 #include "server/json_form.h"
 
@@ -9,14 +10,6 @@
 
 namespace {
 
-template<class T>
-const T &input(const wire::Values &args, std::size_t index, const char *what)
-{
-    if (index >= args.size() || !std::holds_alternative<T>(args[index]))
-        throw RemoteError(QStringLiteral("Geçersiz parametre: %1").arg(QLatin1String(what)),
-                          QStringLiteral("InvalidParameter"));
-    return std::get<T>(args[index]);
-}
 
 QVariant nullWhenZero(qint32 value)
 {
@@ -63,15 +56,13 @@ TSonucBilgisi loginRecord(QSqlDatabase &db, const QString &computerId)
 
 void buyukGetir(CallContext &ctx, wire::Values &args)
 {
-    const TSonucBilgisi record = loginRecord(ctx.db, input<QString>(args, 0, "idsi"));
+    const TSonucBilgisi record = loginRecord(ctx.db, arg<QString>(args, 0));
     args.at(1) = toJsonForm(&record);
 }
 
 void cikisGonder(CallContext &ctx, wire::Values &args)
 {
-    const std::unique_ptr<TSonucBilgisi> r = fromJsonFormAs<TSonucBilgisi>(input<QCborValue>(args, 0, "bilgi"));
-    if (!r)
-        throw RemoteError(QStringLiteral("Çıkış için giriş kaydı gönderilmedi."), QStringLiteral("InvalidParameter"));
+    const auto r = loginRecordArg(args, 0, QStringLiteral("Çıkış için giriş kaydı gönderilmedi."));
     runQuery(ctx.db,
              QStringLiteral("INSERT INTO session_events (event, user_id, user_name, customer_id, computer_id,"
                             " computer_name, os_user, local_ip, public_ip) VALUES ('logout', ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -99,10 +90,10 @@ QString reverseByCharacters(const QString &text)
 void registerCoreMethods(MethodRegistry &registry)
 {
     registry.add("EchoString", [](CallContext &, wire::Values &args) {
-        args.at(1) = input<QString>(args, 0, "Value");
+        args.at(1) = arg<QString>(args, 0);
     });
     registry.add("ReverseString", [](CallContext &, wire::Values &args) {
-        args.at(1) = reverseByCharacters(input<QString>(args, 0, "Value"));
+        args.at(1) = reverseByCharacters(arg<QString>(args, 0));
     });
     registry.add("BuyukGetir", buyukGetir);
     registry.add("CikisGonder", cikisGonder);
