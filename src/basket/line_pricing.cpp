@@ -1,0 +1,127 @@
+#include "line_pricing.h"
+
+#include "ui/number_format.h"
+
+namespace pricing {
+
+namespace {
+
+// Discount rates at or below this are taken as no discount.
+constexpr double kNoDiscount = 0.0001;
+
+QString discountCaption(const QString &indirimText)
+{
+    return QStringLiteral("İndirim:  % ") + indirimText;
+}
+
+} // namespace
+
+double vatFactor(double kdv)
+{
+    return kdv / 100 + 1;
+}
+
+DialogPresets presetsFor(Source source, const SourceRow &row)
+{
+    using numfmt::round2;
+    const double factor = vatFactor(row.kdv);
+    DialogPresets p;
+    switch (source) {
+    case Source::BasketLine:
+        p.birimfiyat = row.fiyat;
+        p.indoran = row.indirim;
+        p.indtutar = row.netFiyat;
+        p.kdvdahiltutar = round2(row.netFiyat * factor);
+        p.kdvlifiyat = round2(row.fiyat * factor);
+        p.adet = row.miktar;
+        p.kalan = row.kalan;
+        break;
+    case Source::StockList:
+        p.kalan = row.kalan;
+        // A negative K is neither a plain nor a campaign item: the prices stay 0.
+        if (row.k < 0)
+            break;
+        p.birimfiyat = row.fiyat;
+        p.indtutar = row.netFiyat;
+        p.kdvdahiltutar = row.kdvDahil;
+        p.kdvlifiyat = row.kdvDahil;
+        if (row.k == 0) {
+            p.indoran = row.indirim;
+            p.discountCaption = discountCaption(row.indirimText);
+        } else {
+            p.discountCaption = QStringLiteral("Kampanyalı");
+        }
+        break;
+    case Source::NewItems:
+        p.birimfiyat = row.fiyat;
+        p.indoran = row.indirim;
+        p.indtutar = row.netFiyat;
+        p.kdvlifiyat = row.kdvDahil;
+        if (row.k > 0) {
+            p.kdvdahiltutar = row.kdvDahil;
+            p.discountCaption = QStringLiteral("Kampanyalı");
+        } else {
+            p.kdvdahiltutar = round2(row.netFiyat * factor);
+            p.discountCaption = discountCaption(row.indirimText);
+        }
+        break;
+    case Source::Campaign:
+        p.birimfiyat = row.fiyat;
+        p.indoran = row.indirim;
+        p.indtutar = row.netFiyat;
+        p.kdvdahiltutar = round2(row.netFiyat * factor);
+        p.kdvlifiyat = row.kdvDahil;
+        break;
+    }
+    return p;
+}
+
+void applyCostPrice(DialogPresets &presets, double cost, double kdv)
+{
+    presets.birimfiyat = cost;
+    presets.kdvdahiltutar = numfmt::round2(cost * vatFactor(kdv));
+    presets.kdvlifiyat = presets.kdvdahiltutar;
+    presets.indoran = 0;
+    presets.discountCaption = discountCaption(QStringLiteral("0"));
+    presets.indtutar = cost;
+}
+
+std::optional<double> costFromText(const QString &maliyet, double usdRate, double eurRate, double kdv,
+                                   const QLocale &locale)
+{
+    double rate = 1;
+    if (maliyet.contains(QLatin1Char('$')))
+        rate = usdRate;
+    if (maliyet.contains(QStringLiteral("€")))
+        rate = eurRate;
+    QString number = maliyet;
+    number.remove(QLatin1Char(' '));
+    number.replace(QLatin1Char('.'), locale.decimalPoint());
+    number.remove(QStringLiteral("TL"));
+    number.remove(QLatin1Char('$'));
+    number.remove(QStringLiteral("€"));
+    const std::optional<double> value = numfmt::parse(number, locale);
+    if (!value)
+        return std::nullopt;
+    return numfmt::round2(*value / vatFactor(kdv) * rate);
+}
+
+Amounts recalculate(double birimfiyat, double indoran, double kdvoran, double adet)
+{
+    using numfmt::round2;
+    double net = birimfiyat;
+    if (indoran > kNoDiscount)
+        net -= round2(net * indoran / 100);
+    Amounts a;
+    a.indtutar = net;
+    a.kdvdahiltutar = round2(vatFactor(kdvoran) * a.indtutar);
+    a.geneltutar = round2(a.kdvdahiltutar * adet);
+    return a;
+}
+
+double openingTotal(double adet, double kdvlifiyat)
+{
+    return numfmt::round2(adet * kdvlifiyat);
+}
+
+} // namespace pricing
