@@ -98,7 +98,12 @@ T TServerMethods1Client::finish(const char *name, wire::Values &out, std::size_t
         return keepJson(name, out.at(at));
     } else if constexpr (std::is_pointer_v<T>) {
         using Object = std::remove_pointer_t<T>;
-        auto object = fromJsonFormAs<Object>(take<QCborValue>(out.at(at)));
+        std::unique_ptr<Object> object;
+        try {
+            object = fromJsonFormAs<Object>(take<QCborValue>(out.at(at)));
+        } catch (const RemoteError &e) {
+            throw RemoteError(QStringLiteral("Sunucu yanıtındaki nesne okunamadı: %1").arg(e.message()), e.errorClass());
+        }
         Object *raw = object.get();
         keepObject(name, std::move(object));
         return raw;
