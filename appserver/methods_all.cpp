@@ -1,5 +1,6 @@
 #include "methods_all.h"
 #include "methods_account.h"
+#include "methods_basket.h"
 #include "methods_core.h"
 #include "methods_main.h"
 #include "methods_update.h"
@@ -10,4 +11,5 @@ void registerAllMethods(MethodRegistry &registry)
     registerAccountMethods(registry);
     registerUpdateMethods(registry);
     registerMainMethods(registry);
+    registerBasketMethods(registry);
 }

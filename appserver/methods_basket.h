@@ -1,0 +1,6 @@
+#pragma once
+#include "method_registry.h"
+
+// The customer's basket and turning it into an order: SepetVer, SepetEkle, SepetGuncelle,
+// SepetSatirSil, SepetHepsiniSil, TeslimVer, KargoVer, KargolarVer, SiparisKaydet.
+void registerBasketMethods(MethodRegistry &registry);
