@@ -60,7 +60,7 @@ private slots:
         for (int col = 0; col < 4; ++col)
             QCOMPARE(t->column(col).type, ColumnType::Int);
         QCOMPARE(t->column(4).type, ColumnType::Double);
-        QCOMPARE(t->intValue(0, 0), 0);   // basket lines: no basket on this server yet
+        QCOMPARE(t->intValue(0, 0), 0);   // basket lines: this customer has none
         QCOMPARE(t->intValue(0, 1), 2);   // new items
         QCOMPARE(t->intValue(0, 2), 2);   // campaign items
         QCOMPARE(t->intValue(0, 3), 0);   // announcements: none on this server yet
