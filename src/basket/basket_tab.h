@@ -23,8 +23,8 @@ public:
     ~BasketTab() override;
 
     // Reloads form.sepet with SepetVer, sets the tab caption and recomputes the totals. On a
-    // failed connection the basket and the totals stay as they were.
-    void SepetYukle();
+    // failed connection the basket and the totals stay as they were (and false is returned).
+    bool SepetYukle();
     // True once the basket has been loaded at least once.
     bool isLoaded() const;
 
@@ -57,8 +57,10 @@ public:
     OrderSubmission &order() const { return *m_order; }
 
 private:
-    void buildLayout();
-    bool focusLine();
+    void buildGrid();
+    void buildBottomPanel();
+    // The SIRANO of the focused grid line, made the current line of form.sepet; -1 when none.
+    qint32 focusedLine();
 
     TForm1 &m_form;
     std::unique_ptr<OrderSubmission> m_order;

@@ -1,0 +1,219 @@
+#include "basket/order_submission.h"
+
+#include "app/main_window.h"
+#include "basket/basket_tab.h"
+#include "basket/choice_group.h"
+#include "basket/order_confirm_dialog.h"
+#include "basket/server_call.h"
+#include "login/table_checks.h"
+#include "server/table_transfer.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+QString siparisOzeti(const OrderSummary &s)
+{
+    const QString lines[] = {
+        QStringLiteral("Kullanıcı: ") + s.kullanici,
+        QStringLiteral("Cari     : ") + s.cari,
+        QStringLiteral("Teslim   : ") + s.teslim,
+        QStringLiteral("Kargo    : ") + s.kargoTuru,
+        QStringLiteral("Tutar    : ") + s.tutar,
+        QStringLiteral("Kargo    : ") + s.kargo,
+        QStringLiteral("Açıklama : ") + s.aciklama,
+    };
+    QStringList list(std::begin(lines), std::end(lines));
+    return list.join(QStringLiteral("\r\n"));
+}
+
+QString siparisKontrolMesaji(const OrderChoices &c)
+{
+    if (!c.parcaVar)
+        return QStringLiteral("Gönderilecek Parça Yok ");
+    if (!c.teslimSecili)
+        return QStringLiteral("Lütfen Teslim Durumu Seçiniz !");
+    if (!c.kargoTuruSecili)
+        return QStringLiteral("Lütfen Kargo Türünü Seçiniz !");
+    if (!c.kargoSecili)
+        return QStringLiteral("Lütfen Kargo  Seçiniz !");
+    return {};
+}
+
+namespace {
+
+// Column 0 is the id and column 1 the caption of TeslimVer's and KargoVer's rows.
+void fillChoices(ChoiceGroup &group, const MemTable *rows)
+{
+    group.clear();
+    if (!rows || rows->columnCount() < 2)
+        return;
+    for (qsizetype row = 0; row < rows->rowCount(); ++row)
+        group.addItem(rows->text(row, 1), int(rows->intValue(row, 0)));
+}
+
+// The row of `kargo` whose ADI is `name`, or -1.
+qsizetype cargoRow(const MemTable &kargo, const QString &name)
+{
+    const int adi = kargo.isOpen() ? kargo.columnIndex(u"ADI") : -1;
+    if (adi < 0)
+        return -1;
+    for (qsizetype row = 0; row < kargo.rowCount(); ++row)
+        if (kargo.text(row, adi) == name)
+            return row;
+    return -1;
+}
+
+QGroupBox *group(const QString &title, QWidget *content)
+{
+    auto *box = new QGroupBox(title);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(6, 2, 6, 4);
+    layout->addWidget(content);
+    return box;
+}
+
+} // namespace
+
+OrderSubmission::OrderSubmission(TForm1 &form, BasketTab &tab)
+    : m_form(form), m_tab(tab), m_confirm([&form](const QString &summary) { return confirmOrder(summary, &form); })
+{
+    teslimbox = new ChoiceGroup(QStringLiteral("Teslim Durumu"));
+    teslimbox->setObjectName(QStringLiteral("teslimbox"));
+    boxkargo = new ChoiceGroup(QStringLiteral("Kargo Türleri"));
+    boxkargo->setObjectName(QStringLiteral("boxkargo"));
+    kargocombo = new QComboBox;
+    kargocombo->setObjectName(QStringLiteral("kargocombo"));
+    uyarikargo = new QLabel;
+    uyarikargo->setObjectName(QStringLiteral("uyarikargo"));
+    uyarikargo->setFixedSize(200, 60);
+    uyarikargo->setWordWrap(true);
+    uyarikargo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    aciklamagir = new QPlainTextEdit;
+    aciklamagir->setObjectName(QStringLiteral("aciklamagir"));
+    QFont memoFont;
+    memoFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
+    memoFont.setPixelSize(11);
+    memoFont.setBold(true);
+    aciklamagir->setFont(memoFont);
+    aciklamagir->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #fbfcfe; }"));
+    Button1 = new QPushButton(QStringLiteral("Gönder"));
+    Button1->setObjectName(QStringLiteral("Button1"));
+
+    connect(boxkargo, &ChoiceGroup::itemClicked, this, &OrderSubmission::boxkargoClick);
+    connect(kargocombo, &QComboBox::currentIndexChanged, this, &OrderSubmission::kargocomboChange);
+    connect(Button1, &QPushButton::clicked, this, &OrderSubmission::Button1Click);
+}
+
+OrderSubmission::~OrderSubmission() = default;
+
+void OrderSubmission::addChoicesTo(QBoxLayout &row)
+{
+    auto *cargo = new QWidget;
+    auto *cargoColumn = new QVBoxLayout(cargo);
+    cargoColumn->setContentsMargins(0, 0, 0, 0);
+    cargoColumn->addWidget(kargocombo);
+    cargoColumn->addWidget(uyarikargo);
+    cargoColumn->addStretch(1);
+    row.addWidget(teslimbox);
+    row.addWidget(boxkargo);
+    row.addWidget(group(QStringLiteral("Kargo"), cargo));
+    row.addWidget(group(QStringLiteral("Mesaj"), aciklamagir), 1);
+}
+
+void OrderSubmission::SecenekleriYukle()
+{
+    const auto clone = m_form.bagc.clone();
+    callServer(*clone, [this, &clone](TServerMethods1Client &proxy) {
+        fillChoices(*teslimbox, proxy.TeslimVer());
+        teslimbox->setItemIndex(std::min(1, teslimbox->count() - 1));
+        TServerMethods1Client cargoProxy(*clone);
+        fillChoices(*boxkargo, cargoProxy.KargoVer());
+        boxkargo->setItemIndex(-1);
+    });
+}
+
+void OrderSubmission::boxkargoClick()
+{
+    uyarikargo->clear();
+    const int chosen = boxkargo->itemIndex();
+    if (chosen >= 0)
+        KargolariYukle(boxkargo->value(chosen));
+}
+
+void OrderSubmission::KargolariYukle(int gn)
+{
+    const bool called = callServer(m_form.bagc, [this, gn](TServerMethods1Client &proxy) {
+        MemTable *rows = proxy.KargolarVer(gn);
+        if (rows)
+            TabloyaAktar(*rows, m_form.kargo);
+    });
+    if (!called)
+        return;
+    const QSignalBlocker quiet(kargocombo);   // the company choice runs once, below
+    kargocombo->clear();
+    const int adi = m_form.kargo.columnIndex(u"ADI");
+    for (qsizetype row = 0; adi >= 0 && row < m_form.kargo.rowCount(); ++row)
+        kargocombo->addItem(m_form.kargo.text(row, adi));
+    if (kargocombo->count() > 0) {
+        kargocombo->setCurrentIndex(0);
+        kargocomboChange();
+    }
+}
+
+void OrderSubmission::kargocomboChange()
+{
+    const MemTable &kargo = m_form.kargo;
+    const qsizetype row = cargoRow(kargo, kargocombo->currentText());
+    const int uyari = kargo.isOpen() ? kargo.columnIndex(u"UYARI") : -1;
+    uyarikargo->setText(row >= 0 && uyari >= 0 ? kargo.displayText(row, uyari) : QString());
+}
+
+void OrderSubmission::Button1Click()
+{
+    const OrderChoices choices{m_tab.isLoaded() && SeciliVarMi(m_form.sepet), teslimbox->itemIndex() >= 0,
+                               boxkargo->itemIndex() >= 0, kargocombo->currentIndex() >= 0};
+    const QString warning = siparisKontrolMesaji(choices);
+    if (!warning.isEmpty()) {
+        showNotice(warning, MessageKind::Warning);
+        if (choices.parcaVar && choices.teslimSecili && choices.kargoTuruSecili)
+            kargocombo->setFocus();
+        return;
+    }
+
+    const MemTable &kargo = m_form.kargo;
+    const qsizetype row = cargoRow(kargo, kargocombo->currentText());
+    const int sirano = kargo.isOpen() ? kargo.columnIndex(u"SIRANO") : -1;
+    const int kargoSirano = row >= 0 && sirano >= 0 ? int(kargo.intValue(row, sirano)) : 0;
+    const int teslim = teslimbox->itemIndex();
+    const int kargoTuru = boxkargo->itemIndex();
+
+    const OrderSummary summary{m_form.sbilgi.ADI, m_form.sbilgi.CariAdi, teslimbox->caption(teslim),
+                               boxkargo->caption(kargoTuru), m_tab.geneltoplaml->text(),
+                               kargocombo->currentText(), aciklamagir->toPlainText()};
+    if (!m_confirm(siparisOzeti(summary)))
+        return;
+
+    if (!Gonder(teslimbox->value(teslim), boxkargo->value(kargoTuru), kargoSirano)) {
+        showNotice(QStringLiteral("Sipariş Göndermede Hata"), MessageKind::Error);
+        return;
+    }
+    showNotice(QStringLiteral("Siparişiniz Gönderildi !"), MessageKind::Information);
+    m_tab.SepetYukle();
+    aciklamagir->clear();
+}
+
+bool OrderSubmission::Gonder(int teslim, int kargoTuru, int kargoSirano)
+{
+    bool saved = false;
+    const TSonucBilgisi &bilgi = m_form.sbilgi;
+    const QString aciklama = aciklamagir->toPlainText();
+    const bool called = callServer(m_form.bagc, [&](TServerMethods1Client &proxy) {
+        saved = proxy.SiparisKaydet(recordCopy(bilgi), bilgi.CARINO, teslim, kargoTuru, aciklama, bilgi.Sirano,
+                                    kargoSirano);
+    });
+    return called && saved;
+}

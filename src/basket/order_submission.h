@@ -1,0 +1,82 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class BasketTab;
+class QBoxLayout;
+class ChoiceGroup;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class TForm1;
+
+// The seven lines of the order confirmation, in the order shown.
+struct OrderSummary {
+    QString kullanici;   // sbilgi.ADI
+    QString cari;        // sbilgi.CariAdi
+    QString teslim;      // caption of the delivery option
+    QString kargoTuru;   // caption of the cargo type
+    QString tutar;       // the grand total as the basket tab shows it
+    QString kargo;       // the cargo company
+    QString aciklama;    // the user's message
+};
+
+// The summary text: labels padded so that the colons line up in a fixed-pitch font, lines
+// joined by CR LF, no line break after the last.
+QString siparisOzeti(const OrderSummary &summary);
+
+// What "Gönder" checks before anything is asked or sent.
+struct OrderChoices {
+    bool parcaVar = false;          // the basket is loaded and has a selected line
+    bool teslimSecili = false;      // a delivery option is chosen
+    bool kargoTuruSecili = false;   // a cargo type is chosen
+    bool kargoSecili = false;       // a cargo company is chosen
+};
+
+// The warning of the first failed check, in the order the checks run; empty when all pass.
+QString siparisKontrolMesaji(const OrderChoices &choices);
+
+// The lower part of the basket tab: delivery option, cargo type and company with its notice, the
+// message for the order, and "Gönder". The client sends the choices and the message; the lines
+// are the basket the server already holds.
+class OrderSubmission : public QObject {
+    Q_OBJECT
+public:
+    // Asks whether to send the order with this summary; true for "Evet".
+    using Confirmation = std::function<bool(const QString &summary)>;
+
+    OrderSubmission(TForm1 &form, BasketTab &tab);
+    ~OrderSubmission() override;
+
+    // Delivery options (the second preselected) and cargo types (none chosen) from the server.
+    void SecenekleriYukle();
+    void boxkargoClick();
+    // The cargo companies of the type with id `gn` into `kargo` and kargocombo.
+    void KargolariYukle(int gn);
+    void kargocomboChange();
+    void Button1Click();
+
+    // Puts the choices into the basket tab's bottom panel, left to right: delivery, cargo type,
+    // the group "Kargo" and the group "Mesaj".
+    void addChoicesTo(QBoxLayout &row);
+
+    // The default shows TONAYSIP over the main window.
+    void setConfirmation(Confirmation confirmation) { m_confirm = std::move(confirmation); }
+
+    ChoiceGroup *teslimbox = nullptr;
+    ChoiceGroup *boxkargo = nullptr;
+    QComboBox *kargocombo = nullptr;
+    QLabel *uyarikargo = nullptr;
+    QPlainTextEdit *aciklamagir = nullptr;
+    QPushButton *Button1 = nullptr;
+
+private:
+    bool Gonder(int teslim, int kargoTuru, int kargoSirano);
+
+    TForm1 &m_form;
+    BasketTab &m_tab;
+    Confirmation m_confirm;
+};
