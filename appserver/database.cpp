@@ -186,10 +186,26 @@ constexpr const char *kV3[] = {
     "CREATE INDEX order_lines_stock ON order_lines(stock_id)",
 };
 
+// Version 4: a trigram full-text index over stock_items.search_text (already folded by searchKey(), as
+// the tokenizer folds ASCII only), kept in step with the table by triggers.
+constexpr const char *kV4[] = {
+    "CREATE VIRTUAL TABLE stock_search USING fts5("
+    " search_text, content='stock_items', content_rowid='id', tokenize='trigram')",
+    "CREATE TRIGGER stock_search_insert AFTER INSERT ON stock_items BEGIN"
+    " INSERT INTO stock_search (rowid, search_text) VALUES (new.id, new.search_text); END",
+    "CREATE TRIGGER stock_search_delete AFTER DELETE ON stock_items BEGIN"
+    " INSERT INTO stock_search (stock_search, rowid, search_text) VALUES ('delete', old.id, old.search_text); END",
+    "CREATE TRIGGER stock_search_update AFTER UPDATE OF id, search_text ON stock_items BEGIN"
+    " INSERT INTO stock_search (stock_search, rowid, search_text) VALUES ('delete', old.id, old.search_text);"
+    " INSERT INTO stock_search (rowid, search_text) VALUES (new.id, new.search_text); END",
+    "INSERT INTO stock_search (stock_search) VALUES ('rebuild')",
+};
+
 constexpr Migration kMigrations[] = {
     {1, kV1},
     {2, kV2},
     {3, kV3},
+    {4, kV4},
 };
 
 } // namespace
