@@ -1,6 +1,7 @@
 #include "methods_all.h"
 #include "methods_account.h"
 #include "methods_basket.h"
+#include "methods_catalogue.h"
 #include "methods_core.h"
 #include "methods_main.h"
 #include "methods_update.h"
@@ -12,4 +13,5 @@ void registerAllMethods(MethodRegistry &registry)
     registerUpdateMethods(registry);
     registerMainMethods(registry);
     registerBasketMethods(registry);
+    registerCatalogueMethods(registry);
 }
