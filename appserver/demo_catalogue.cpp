@@ -168,9 +168,15 @@ QVariantList demoStockItem(QRandomGenerator &rng, qint64 id, bool hasPicture)
     const bool campaign = rng.bounded(100) < 8;
     const bool isNew = rng.bounded(100) < 6;
     const qint64 campaignCents = campaign ? listCents * 85 / 100 : 0;
-    const qint64 costCents = listCents * 6 / 10;
-    static constexpr const char *kCurrencies[] = {"TL", "TL", "$", "€"};
-    const QString currency = text(kCurrencies[rng.bounded(4)]);
+    // The cost is bought in one of three currencies: a nominal rate brings it near 60 % of the list price.
+    struct Currency {
+        const char *mark;
+        int rate;
+    };
+    static constexpr Currency kCurrencies[] = {{"TL", 1}, {"TL", 1}, {"$", 30}, {"€", 32}};
+    const Currency &costCurrency = kCurrencies[rng.bounded(4)];
+    const QString currency = text(costCurrency.mark);
+    const qint64 costCents = listCents * 6 / 10 / costCurrency.rate;
     const int quantity = rng.bounded(100) < 15 ? 0 : rng.bounded(1, 200);
     static constexpr int kOutOfStock[] = {0, 2, 3, 4, 5};   // Yok, Telefon Açınız, Yolda, Özel, Tedarik
     const int status = quantity > 0 ? 1 : kOutOfStock[rng.bounded(5)];

@@ -11,6 +11,10 @@ inline constexpr const char *kStockColumns =
     " dp_code, p_code, barcode, unit, main_group, special_code, vat_rate, list_price, campaign_price,"
     " cost_price, cost_currency, is_new, campaign, quantity, status, has_picture, search_text";
 inline constexpr int kStockColumnCount = 30;
+// Positions in that order of the flags the seed looks at.
+inline constexpr int kStockIsNewColumn = 24;
+inline constexpr int kStockCampaignColumn = 25;
+inline constexpr int kStockHasPictureColumn = 28;
 
 QVariantList demoStockItem(QRandomGenerator &rng, qint64 id, bool hasPicture);
 

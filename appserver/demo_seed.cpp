@@ -75,7 +75,11 @@ void bindThisWorkstation(QSqlDatabase &db)
 void seedStock(QSqlDatabase &db, const DemoOptions &options)
 {
     QRandomGenerator rng(options.randomSeed);
-    const int pictureStep = std::max(1, options.stockItems / std::max(1, options.pictureItems));
+    // Half the pictures go to new and campaign items, which the demo shows first; the rest are spread
+    // evenly over the catalogue.
+    const int featuredBudget = options.pictureItems / 2;
+    const int spreadBudget = options.pictureItems - featuredBudget;
+    const int pictureStep = std::max(1, options.stockItems / std::max(1, spreadBudget));
     QStringList marks;
     for (int i = 0; i < kStockColumnCount; ++i)
         marks.append(QStringLiteral("?"));
@@ -84,15 +88,21 @@ void seedStock(QSqlDatabase &db, const DemoOptions &options)
                    % QStringLiteral(") VALUES (") % marks.join(u',') % u')');
     QSqlQuery picture(db);
     picture.prepare(QStringLiteral("INSERT INTO stock_pictures (stock_id, image) VALUES (?, ?)"));
-    int pictures = 0;
+    int spreadPictures = 0;
+    int featuredPictures = 0;
     for (qint64 id = 1; id <= options.stockItems; ++id) {
-        const bool hasPicture = pictures < options.pictureItems && (id - 1) % pictureStep == 0;
-        bindAll(insert, demoStockItem(rng, id, hasPicture));
+        const bool spread = spreadPictures < spreadBudget && (id - 1) % pictureStep == 0;
+        QVariantList item = demoStockItem(rng, id, spread);
+        const bool featured = item.at(kStockIsNewColumn).toInt() != 0 || item.at(kStockCampaignColumn).toInt() != 0;
+        const bool hasPicture = spread || (featured && featuredPictures < featuredBudget);
+        spreadPictures += spread ? 1 : 0;
+        featuredPictures += hasPicture && !spread ? 1 : 0;
+        item[kStockHasPictureColumn] = hasPicture ? 1 : 0;
+        bindAll(insert, item);
         if (!insert.exec())
             throw RemoteError(QStringLiteral("demo stock: ") % insert.lastError().text(),
                               QStringLiteral("DatabaseError"));
         if (hasPicture) {
-            ++pictures;
             picture.bindValue(0, id);
             picture.bindValue(1, demoPicture(id));
             if (!picture.exec())

@@ -5,7 +5,7 @@
 // The demo data set: a deterministic catalogue and a few accounts to log in with.
 struct DemoOptions {
     int stockItems = 300;          // benchmarks ask for up to 1,000,000
-    int pictureItems = 24;         // items that get a generated JPEG picture
+    int pictureItems = 48;         // items that get a generated JPEG picture (half of them new or campaign items)
     quint32 randomSeed = 1923;
     bool bindThisWorkstation = true;   // bind this machine's BilgisayarIdAl() to the demo user
 };
