@@ -2,3 +2,7 @@
 morvatek_add_test(tst_line_pricing
   SOURCES basket/tst_line_pricing.cpp
   LIBS morvatek_basket)
+morvatek_add_test(tst_add_to_basket_dialog
+  SOURCES basket/tst_add_to_basket_dialog.cpp basket/picture_server.h
+  LIBS morvatek_basket morvatek_appserver)
+target_compile_definitions(tst_add_to_basket_dialog PRIVATE MORVATEK_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
