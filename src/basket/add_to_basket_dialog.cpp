@@ -227,6 +227,7 @@ QWidget *Tstokayarinti::buildBottomPanel()
     adet = new QSpinBox(panel);
     adet->setObjectName(QStringLiteral("adet"));
     adet->setRange(1, 10000);
+    adet->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     adet->setValue(1);
     birimfiyat = moneyBox("birimfiyat", panel);
     indirimoran = new QLabel(QStringLiteral("İndirim:"), panel);
