@@ -4,6 +4,8 @@
 #include "app/login_window.h"
 #include "app/process_exit.h"
 #include "app/style.h"
+#include "basket/basket_line_editor.h"
+#include "basket/basket_tab.h"
 #include "login/account_request.h"
 #include "login/gui_thread.h"
 #include "login/message_dialog.h"

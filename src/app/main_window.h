@@ -6,7 +6,10 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
+class BasketLineEditor;
+class BasketTab;
 class BusyIndicator;
 class Marquee;
 class QAction;
@@ -121,6 +124,8 @@ public:
     // The screens of the tabs, built before the login so that the customer-type rules find their
     // grids (main_window_screens.cpp). Each screen adds its member here, one line.
     // -- screens --
+    std::unique_ptr<BasketLineEditor> basketLines;
+    std::unique_ptr<BasketTab> basketTab;
 
     // The caption of a tab sheet (its page widget) in sPageControl1.
     QString tabCaption(const QWidget *sheet) const;

@@ -2,12 +2,18 @@
 // Each screen adds one line to each function.
 #include "main_window.h"
 
+#include "basket/basket_line_editor.h"
+#include "basket/basket_tab.h"
+
 void TForm1::buildScreens()
 {
     // -- build --
+    basketLines = std::make_unique<BasketLineEditor>(*this);
+    basketTab = std::make_unique<BasketTab>(*this);
 }
 
 void TForm1::adaptScreensToCustomerType()
 {
     // -- customer type --
+    basketTab->MusteriTipineUyarla(sbilgi.MusteriTipi);
 }
