@@ -15,6 +15,9 @@
 #include "ui/grid/data_grid.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QMutex>
 #include <QPlainTextEdit>
@@ -335,6 +338,24 @@ private slots:
         tab().HepsiniSil1Click();
         QVERIFY(m_dialogs->shown().isEmpty());
         QCOMPARE(m_server.allDeleted, 0);
+    }
+
+    void excelSaveWritesChosenFile()
+    {
+        setServer(kTwoSelectedOneNot);
+        openWindow();
+        showBasket();
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sepet.xlsx"));
+        m_dialogs->answerNextFile(path);
+        tab().Button2->click();
+        QCOMPARE(m_dialogs->shown().size(), 1);
+        QCOMPARE(m_dialogs->shown().first().filter, QStringLiteral("Excel|*.xls*"));
+        QVERIFY(QFileInfo(path).size() > 0);
+        // Cancelling the save dialog writes nothing.
+        m_dialogs->clearShown();
+        tab().Button2->click();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
     }
 
     void customerTypeColumns_data()
