@@ -6,6 +6,8 @@
 #include "app/style.h"
 #include "basket/basket_line_editor.h"
 #include "basket/basket_tab.h"
+#include "catalogue/item_lists.h"
+#include "catalogue/stock_list.h"
 #include "login/account_request.h"
 #include "login/gui_thread.h"
 #include "login/message_dialog.h"

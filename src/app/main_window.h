@@ -11,6 +11,7 @@
 class BasketLineEditor;
 class BasketTab;
 class BusyIndicator;
+class ItemListScreen;
 class Marquee;
 class QAction;
 class QFrame;
@@ -21,6 +22,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class StockListScreen;
 
 // A list tab's caption once its list is loaded: the count followed directly by the suffix, no
 // blanks ("0=Stok Listesi"). Whole counts print as integers; the balances figure prints in its
@@ -124,6 +126,9 @@ public:
     // The screens of the tabs, built before the login so that the customer-type rules find their
     // grids (main_window_screens.cpp). Each screen adds its member here, one line.
     // -- screens --
+    std::unique_ptr<StockListScreen> stockList;
+    std::unique_ptr<ItemListScreen> newItems;
+    std::unique_ptr<ItemListScreen> campaignItems;
     std::unique_ptr<BasketLineEditor> basketLines;
     std::unique_ptr<BasketTab> basketTab;
 

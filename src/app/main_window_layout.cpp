@@ -4,7 +4,6 @@
 #include "ui/busy_indicator.h"
 #include "ui/marquee.h"
 #include "ui/status_icons.h"
-#include "ui/upper_case.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -156,7 +155,6 @@ QWidget *TForm1::buildSearchBar()
     araedit = named<QLineEdit>("araedit");
     araedit->setFixedSize(340, 31);
     araedit->setFont(designFont(QStringLiteral("Tahoma"), 20, false));
-    forceUpperCase(araedit);
     row->addWidget(araedit);
 
     SpeedButton2 = speedButton("SpeedButton2", "search", QStringLiteral("Ara"));

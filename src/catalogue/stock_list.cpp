@@ -1,0 +1,240 @@
+#include "catalogue/stock_list.h"
+
+#include "app/main_window.h"
+#include "catalogue/item_columns.h"
+#include "catalogue/item_dispatch.h"
+#include "catalogue/search_text.h"
+#include "login/message_dialog.h"
+#include "server/server_methods.h"
+#include "ui/background_task.h"
+#include "ui/busy_indicator.h"
+#include "ui/grid/data_grid.h"
+#include "ui/grid/grid_view.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kWideWindow = 1152;
+const QString kStokListesi = QStringLiteral("Stok Listesi");
+
+} // namespace
+
+StockListScreen::StockListScreen(TForm1 &form) : m_form(form)
+{
+    buildGrid();
+    buildMenu();
+    installSearchFolding(form.araedit);
+    connect(form.araedit, &QLineEdit::returnPressed, this, &StockListScreen::Ara);
+    connect(form.SpeedButton2, &QToolButton::clicked, this, &StockListScreen::SpeedButton2Click);
+    connect(form.SpeedButton1, &QToolButton::clicked, this, &StockListScreen::SpeedButton1Click);
+    connect(form.sPageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (m_form.sPageControl1->currentWidget() == m_form.sstoklistesi)
+            sstoklistesiShow();
+    });
+}
+
+StockListScreen::~StockListScreen() = default;
+
+void StockListScreen::buildGrid()
+{
+    auto *grid = new DataGrid(m_form.sstoklistesi);
+    grid->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    grid->setFont(font);
+    grid->setColumns(stockListColumns());
+    grid->setHeaderHeight(40);
+    grid->setRowHeight(60);
+    grid->view()->setWordWrap(true);
+    grid->setTable(&m_form.stok);
+    m_form.sstoklistesi->layout()->addWidget(grid);
+    grid->installEventFilter(this);
+    connect(grid, &DataGrid::rowActivated, this,
+            [this] { dispatchFocusedRow(m_form, ItemSource::StockList, *cxGrid1DBTableView1); });
+    cxGrid1DBTableView1 = grid;
+}
+
+void StockListScreen::buildMenu()
+{
+    popstok = new QMenu(cxGrid1DBTableView1);
+    popstok->setObjectName(QStringLiteral("popstok"));
+    const auto item = [this](const char *name, const char *caption) {
+        QAction *action = popstok->addAction(QString::fromUtf8(caption));
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    S2 = item("S2", "Sepete Ekle");
+    N5 = popstok->addSeparator();
+    N5->setObjectName(QStringLiteral("N5"));
+    B1 = item("B1", "Sipariş Bakiyeleriniz");
+    N9 = popstok->addSeparator();
+    N9->setObjectName(QStringLiteral("N9"));
+    s3 = item("s3", "Siparişleri Göster");
+    connect(S2, &QAction::triggered, this,
+            [this] { dispatchFocusedRow(m_form, ItemSource::StockList, *cxGrid1DBTableView1); });
+    connect(B1, &QAction::triggered, this, &StockListScreen::balancesRequested);
+    connect(s3, &QAction::triggered, this, &StockListScreen::s3Click);
+
+    GridView *view = cxGrid1DBTableView1->view();
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, view](const QPoint &at) { popstok->popup(view->viewport()->mapToGlobal(at)); });
+}
+
+void StockListScreen::s3Click()
+{
+    const MemTable *table = cxGrid1DBTableView1->table();
+    const qsizetype row = cxGrid1DBTableView1->currentTableRow();
+    const int col = table ? table->columnIndex(u"STOK_STOKNO") : -1;
+    if (row < 0 || col < 0)
+        return;
+    emit itemOrdersRequested(qint32(table->intValue(row, col)));
+}
+
+void StockListScreen::SpeedButton2Click()
+{
+    if (m_form.araedit->isEnabled())
+        Ara();
+}
+
+void StockListScreen::Ara()
+{
+    if (m_form.sPageControl1->currentWidget() != m_form.sstoklistesi)
+        m_form.sPageControl1->setCurrentWidget(m_form.sstoklistesi);
+    if (m_form.araedit->text().trimmed().size() < 3) {
+        showNotice(QStringLiteral("Lütfen en az 3 harf giriniz !"), MessageKind::Warning);
+        return;
+    }
+    m_searching = true;
+    m_form.araedit->setEnabled(false);
+    m_form.gifstokara->show();
+    cxGrid1DBTableView1->detach();
+    cxGrid1DBTableView1->setUpdatesEnabled(false);
+    cxGrid1DBTableView1->clearFilters();
+
+    // The worker gets copies only; the result is handed over in the completion, so a window
+    // closed meanwhile never has its table written by a late worker.
+    std::shared_ptr<RemoteConnection> connection = m_form.bagc.clone();
+    std::shared_ptr<const TSonucBilgisi> bilgi = copyOfRecord(m_form.sbilgi);
+    const QString kod = m_form.araedit->text();
+    auto result = std::make_shared<MemTable>();
+    auto phases = std::make_shared<LoadPhases>();
+    startTask<bool>(
+        this,
+        [connection, bilgi, kod, result, phases] {
+            const ListCall call = [&](TServerMethods1Client &proxy) {
+                return proxy.Pelvander(kod, copyOfRecord(*bilgi));
+            };
+            return loadList(*connection, call, *result, phases.get());
+        },
+        [this, result, phases](bool hata) {
+            m_phases = *phases;
+            searchCompleted(hata, *result);
+        });
+}
+
+void StockListScreen::searchCompleted(bool hata, MemTable &result)
+{
+    QElapsedTimer display;
+    display.start();
+    if (hata) {
+        m_form.stok = MemTable();
+    } else {
+        m_form.stok = std::move(result);
+        m_form.setTabCaption(m_form.sstoklistesi,
+                             countCaption(double(m_form.stok.rowCount()), QStringLiteral("=Stok Listesi")));
+    }
+    m_form.araedit->setEnabled(true);
+    cxGrid1DBTableView1->setTable(&m_form.stok);
+    cxGrid1DBTableView1->setUpdatesEnabled(true);
+    m_form.araedit->selectAll();
+    m_form.araedit->setFocus();
+    m_form.gifstokara->hide();
+    m_searching = false;
+    if (hata) {
+        m_form.setTabCaption(m_form.sstoklistesi, kStokListesi);
+        showNotice(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"), MessageKind::Error);
+    }
+    applyLayoutRule();
+    cxGrid1DBTableView1->view()->viewport()->repaint();
+    m_displayNs = display.nsecsElapsed();
+    emit searchFinished();
+}
+
+void StockListScreen::emptyList()
+{
+    cxGrid1DBTableView1->detach();
+    m_form.stok = MemTable();
+    cxGrid1DBTableView1->setTable(&m_form.stok);
+}
+
+void StockListScreen::SpeedButton1Click()
+{
+    if (!m_form.araedit->isEnabled())
+        return;
+    if (m_form.stok.isOpen()) {
+        emptyList();
+        m_form.setTabCaption(m_form.sstoklistesi, kStokListesi);
+    }
+    m_form.sPageControl1->setCurrentWidget(m_form.sstoklistesi);
+    cxGrid1DBTableView1->clearFilters();
+    m_form.araedit->clear();
+    m_form.araedit->selectAll();
+    m_form.araedit->setFocus();
+}
+
+void StockListScreen::sstoklistesiShow()
+{
+    cxGrid1DBTableView1->setLook(GridLook::Whiteprint);
+}
+
+void StockListScreen::applyLayoutRule()
+{
+    DataGrid &grid = *cxGrid1DBTableView1;
+    grid.setUpdatesEnabled(false);
+    const bool wide = m_form.width() > kWideWindow;
+    for (const char *field : {"KDVDAHIL", "NETFIYAT", "INDIRIM", "KAMPFIYAT", "LISTEFIYAT1"}) {
+        // Type 4 never sees the campaign price, whatever the width.
+        const bool hiddenForType = m_musteriTipi == 4 && qstrcmp(field, "KAMPFIYAT") == 0;
+        grid.setColumnShown(grid.columnIndex(QString::fromLatin1(field)), wide && !hiddenForType);
+    }
+    const int priceCell = grid.columnIndex(u"cxGrid1DBTableView1FiyatBilgisi");
+    grid.setColumnShown(priceCell, !wide);
+    grid.setRowHeight(wide ? 60 : 100);
+
+    const int h = grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+    const GridColumns &columns = grid.columns();
+    const int u = qMax(0, (grid.width() - h - 10) / weightSum(columns));
+    QHeaderView *header = grid.view()->horizontalHeader();
+    for (int c = 0; c < columns.size(); ++c)
+        header->resizeSection(c, columns.at(c).weight * u);
+    if (!wide) {
+        header->resizeSection(grid.columnIndex(u"OEM1"), 80);
+        header->resizeSection(grid.columnIndex(u"OEM2"), 70);
+        header->resizeSection(grid.columnIndex(u"OEM3"), 70);
+        header->resizeSection(grid.columnIndex(u"OZELKOD"), 60);
+        header->resizeSection(priceCell, 150 - h);
+    }
+    grid.setUpdatesEnabled(true);
+}
+
+void StockListScreen::adaptToCustomerType(int musteriTipi)
+{
+    m_musteriTipi = musteriTipi;
+    adaptItemGrid(*cxGrid1DBTableView1, musteriTipi, true);
+}
+
+bool StockListScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cxGrid1DBTableView1 && event->type() == QEvent::Resize && m_form.araedit->isEnabled())
+        applyLayoutRule();
+    return QObject::eventFilter(watched, event);
+}

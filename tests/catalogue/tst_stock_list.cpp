@@ -1,0 +1,423 @@
+// The stock search and the new-item and campaign tabs of the main window against the reference
+// server in-process, with scripted Pelvander / YenilerVer / KampanyaliVer.
+#include "app/app_config.h"
+#include "app/main_window.h"
+#include "app/process_exit.h"
+#include "catalogue/item_lists.h"
+#include "catalogue/stock_list.h"
+#include "catalogue/stock_rows.h"
+#include "identity/fake_sources.h"
+#include "login/dialog_script.h"
+#include "methods_core.h"
+#include "server/baglanti_kur.h"
+#include "server/remote_error.h"
+#include "server/test_server.h"
+#include "ui/grid/data_grid.h"
+#include "ui/grid/grid_model.h"
+#include "ui/grid/grid_view.h"
+#include "ui/busy_indicator.h"
+
+#include <QFrame>
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMutex>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+// What the scripted methods answer, and what they were asked.
+struct Script {
+    QMutex mutex;
+    int rows = 0;
+    bool fail = false;
+    QStringList searched;                  // Pelvander's kod, as received
+    QList<QPair<qint32, qint32>> listCalls;  // YenilerVer / KampanyaliVer arguments (carino, satici)
+    QSemaphore gate{1000};                 // the lists wait here; a test empties it to hold them
+};
+
+MethodRegistry registryWith(Script &script)
+{
+    MethodRegistry r;
+    registerCoreMethods(r);
+    const auto answer = [&script](wire::Values &values, std::size_t resultSlot) {
+        const QMutexLocker lock(&script.mutex);
+        if (script.fail)
+            throw RemoteError(QStringLiteral("Sunucu hatası"));
+        values.at(resultSlot) = stockRows(script.rows);
+    };
+    r.add("Pelvander", [&script, answer](CallContext &, wire::Values &values) {
+        {
+            const QMutexLocker lock(&script.mutex);
+            script.searched << std::get<QString>(values.at(0));
+        }
+        answer(values, 2);
+    });
+    r.add("YenilerVer", [&script, answer](CallContext &, wire::Values &values) {
+        script.gate.acquire();
+        script.gate.release();
+        {
+            const QMutexLocker lock(&script.mutex);
+            script.listCalls << qMakePair(std::get<qint32>(values.at(0)), qint32(-1));
+        }
+        answer(values, 1);
+    });
+    r.add("KampanyaliVer", [&script, answer](CallContext &, wire::Values &values) {
+        {
+            const QMutexLocker lock(&script.mutex);
+            script.listCalls << qMakePair(std::get<qint32>(values.at(0)), std::get<qint32>(values.at(1)));
+        }
+        answer(values, 2);
+    });
+    return r;
+}
+
+void typeText(QWidget *edit, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+} // namespace
+
+class StockListTest : public QObject {
+    Q_OBJECT
+
+private:
+    FakeSources m_sources;
+    Script m_script;
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<DialogScript> m_dialogs;
+
+    std::unique_ptr<TForm1> openWindow(int musteriTipi = 0)
+    {
+        auto form = std::make_unique<TForm1>([musteriTipi](TForm1 &f) {
+            f.sbilgi.ADI = QStringLiteral("DEMO");
+            f.sbilgi.CARINO = 1001;
+            f.sbilgi.MusteriTipi = musteriTipi;
+            f.sbilgi.Disip = QStringLiteral("127.0.0.1");
+            return true;
+        });
+        QSignalSpy started(form.get(), &TForm1::startupFinished);
+        if (!started.wait(10000))
+            qWarning("start-up task did not finish");
+        m_dialogs->clearShown();
+        return form;
+    }
+
+    void setScript(int rows, bool fail = false)
+    {
+        const QMutexLocker lock(&m_script.mutex);
+        m_script.rows = rows;
+        m_script.fail = fail;
+        m_script.searched.clear();
+        m_script.listCalls.clear();
+    }
+
+    // Types `text` into araedit, presses Enter and waits for the search's completion.
+    static bool search(TForm1 &form, const QString &text)
+    {
+        QSignalSpy finished(form.stockList.get(), &StockListScreen::searchFinished);
+        form.araedit->clear();
+        typeText(form.araedit, text);
+        QTest::keyClick(form.araedit, Qt::Key_Return);
+        return finished.wait(10000);
+    }
+
+    static QString stockCaption(const TForm1 &form) { return form.tabCaption(form.sstoklistesi); }
+
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const ShownDialog &d : m_dialogs->shown())
+            texts << d.text;
+        return texts;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        setWorkstationSourcesForTest(&m_sources);
+        setRetryPauseForTest([](int) {});
+        setProcessExitHookForTest([](int) {});
+        m_server = std::make_unique<TestServer>(registryWith(m_script));
+        appConfig().serverPublicAddress = QStringLiteral("127.0.0.1");
+        appConfig().port = m_server->settings().Port;
+    }
+
+    void init() { m_dialogs = std::make_unique<DialogScript>(); }
+    void cleanup() { m_dialogs.reset(); }
+
+    void cleanupTestCase()
+    {
+        setProcessExitHookForTest({});
+        setWorkstationSourcesForTest(nullptr);
+    }
+
+    void threeLetterRuleOnTheTrimmedText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("two letters in blanks") << QStringLiteral("  ab  ") << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("three letters and a blank") << QStringLiteral("fre ") << true;
+        QTest::newRow("Turkish letters") << QStringLiteral("çağ") << true;
+    }
+    void threeLetterRuleOnTheTrimmedText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, sent);
+        setScript(2);
+        const auto form = openWindow();
+        form->sPageControl1->setCurrentWidget(form->syeniler);
+        QSignalSpy finished(form->stockList.get(), &StockListScreen::searchFinished);
+        typeText(form->araedit, typed);
+        QTest::keyClick(form->araedit, Qt::Key_Return);
+        QCOMPARE(form->sPageControl1->currentWidget(), form->sstoklistesi);
+        if (!sent) {
+            QCOMPARE(messages(), QStringList{QStringLiteral("Lütfen en az 3 harf giriniz !")});
+            QCOMPARE(m_dialogs->shown().constFirst().kind, 0);   // warning
+            QVERIFY(form->araedit->isEnabled());
+            QVERIFY(m_script.searched.isEmpty());
+            return;
+        }
+        QVERIFY(finished.wait(10000));
+        // The folded, upper-cased text goes out untrimmed.
+        const QMutexLocker lock(&m_script.mutex);
+        QCOMPARE(m_script.searched, QStringList{form->araedit->text()});
+        QCOMPARE(m_script.searched.constFirst(), typed == QStringLiteral("fre ") ? QStringLiteral("FRE ")
+                                                                                 : QStringLiteral("CAG"));
+    }
+
+    void searchFillsTheGrid_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("matches") << 7;
+        QTest::newRow("no matches") << 0;
+    }
+    void searchFillsTheGrid()
+    {
+        QFETCH(int, rows);
+        setScript(rows);
+        const auto form = openWindow();
+        QVERIFY(search(*form, QStringLiteral("balata")));
+        QCOMPARE(stockCaption(*form), QString::number(rows) + QStringLiteral("=Stok Listesi"));
+        DataGrid *grid = form->findChild<DataGrid *>(QStringLiteral("cxGrid1DBTableView1"));
+        QVERIFY(grid);
+        QCOMPARE(grid->table(), &form->stok);
+        QCOMPARE(grid->model()->rowCount(), rows);
+        QVERIFY(messages().isEmpty());
+        // Ready for the next search: enabled, its text selected, indicator hidden.
+        QVERIFY(form->araedit->isEnabled());
+        QCOMPARE(form->araedit->selectedText(), QStringLiteral("BALATA"));
+        QVERIFY(form->gifstokara->isHidden());
+        if (rows > 0) {
+            // Float columns carry the display format.
+            QCOMPARE(form->stok.displayFormat(form->stok.columnIndex(u"KDVDAHIL")), QStringLiteral("#,###,##0.00"));
+        }
+    }
+
+    void failedSearchEmptiesTheList()
+    {
+        setScript(5);
+        const auto form = openWindow();
+        QVERIFY(search(*form, QStringLiteral("balata")));
+        QCOMPARE(form->stok.rowCount(), 5);
+        setScript(5, true);
+        QVERIFY(search(*form, QStringLiteral("disk")));
+        QCOMPARE(messages(), QStringList{QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!")});
+        QCOMPARE(m_dialogs->shown().constFirst().kind, 1);   // error
+        QCOMPARE(form->stok.rowCount(), 0);
+        QCOMPARE(stockCaption(*form), QStringLiteral("Stok Listesi"));
+        QVERIFY(form->araedit->isEnabled());
+    }
+
+    void clearEmptiesListAndEdit()
+    {
+        setScript(3);
+        const auto form = openWindow();
+        QVERIFY(search(*form, QStringLiteral("balata")));
+        form->sPageControl1->setCurrentWidget(form->ssepet);
+        form->SpeedButton1->click();
+        QCOMPARE(form->stok.rowCount(), 0);
+        QCOMPARE(stockCaption(*form), QStringLiteral("Stok Listesi"));
+        QCOMPARE(form->sPageControl1->currentWidget(), form->sstoklistesi);
+        QVERIFY(form->araedit->text().isEmpty());
+        // "Ara" searches like Enter.
+        typeText(form->araedit, QStringLiteral("disk"));
+        QSignalSpy finished(form->stockList.get(), &StockListScreen::searchFinished);
+        form->SpeedButton2->click();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(stockCaption(*form), QStringLiteral("3=Stok Listesi"));
+    }
+
+    void layoutRuleFollowsTheWindowWidth()
+    {
+        setScript(4);
+        const auto form = openWindow();
+        // The header's fixed-width parts keep the frame wider than 1152 px; without them the window
+        // narrows as it would on a small screen.
+        form->Panel1->hide();
+        form->showNormal();
+        QVERIFY(search(*form, QStringLiteral("balata")));
+        DataGrid *grid = form->stockList->cxGrid1DBTableView1;
+        const auto shown = [grid](const char *name) { return grid->isColumnShown(grid->columnIndex(QString::fromLatin1(name))); };
+        const auto width = [grid](const char *name) {
+            return grid->view()->horizontalHeader()->sectionSize(grid->columnIndex(QString::fromLatin1(name)));
+        };
+        const QStringList priceColumns{QStringLiteral("KDVDAHIL"), QStringLiteral("NETFIYAT"), QStringLiteral("INDIRIM"),
+                                       QStringLiteral("KAMPFIYAT"), QStringLiteral("LISTEFIYAT1")};
+        for (const int windowWidth : {1300, 1000, 1153, 1152}) {
+            form->resize(windowWidth, 700);
+            const bool wide = windowWidth > 1152;
+            QCOMPARE(form->width(), windowWidth);
+            QTRY_COMPARE(shown("cxGrid1DBTableView1FiyatBilgisi"), !wide);
+            for (const QString &field : priceColumns)
+                QCOMPARE(grid->isColumnShown(grid->columnIndex(field)), wide);
+            QCOMPARE(grid->view()->verticalHeader()->defaultSectionSize(), wide ? 60 : 100);
+            const int h = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+            const int u = (grid->width() - h - 10) / 58;
+            QCOMPARE(width("ADI"), 3 * u);
+            QCOMPARE(width("BARKOD"), 2 * u);
+            if (!wide)
+                QCOMPARE(width("cxGrid1DBTableView1FiyatBilgisi"), 150 - h);
+            // Hidden columns keep their width for when the user shows them.
+            for (const char *name : {"OEM1", "OZELKOD"}) {
+                grid->setColumnShown(grid->columnIndex(QString::fromLatin1(name)), true);
+                QCOMPARE(width(name), wide ? 2 * u : qstrcmp(name, "OEM1") == 0 ? 80 : 60);
+                grid->setColumnShown(grid->columnIndex(QString::fromLatin1(name)), false);
+            }
+        }
+    }
+
+    void customerTypeColumns_data()
+    {
+        QTest::addColumn<int>("musteriTipi");
+        QTest::addColumn<bool>("quantities");
+        QTest::addColumn<bool>("campaign");
+        QTest::newRow("customer") << 0 << false << true;
+        QTest::newRow("type 2") << 2 << true << true;
+        QTest::newRow("type 4") << 4 << false << false;
+    }
+    void customerTypeColumns()
+    {
+        QFETCH(int, musteriTipi);
+        QFETCH(bool, quantities);
+        QFETCH(bool, campaign);
+        setScript(1);
+        const auto form = openWindow(musteriTipi);
+        form->showNormal();
+        form->resize(1300, 700);
+        QVERIFY(search(*form, QStringLiteral("balata")));
+        for (DataGrid *grid : {form->stockList->cxGrid1DBTableView1, form->newItems->grid()}) {
+            for (const char *field : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"}) {
+                const int c = grid->columnIndex(QString::fromLatin1(field));
+                QCOMPARE(grid->isColumnShown(c), quantities);
+                QCOMPARE(grid->columns().at(c).offered, quantities);
+            }
+            // The layout rule of the wide stock grid must not bring the campaign price back.
+            for (const char *field : {"KAMPFIYAT", "K"}) {
+                const int c = grid->columnIndex(QString::fromLatin1(field));
+                QCOMPARE(grid->isColumnShown(c), campaign);
+                QCOMPARE(grid->columns().at(c).offered, campaign);
+            }
+        }
+    }
+
+    void popupMenuAndOrdersWithoutRow()
+    {
+        setScript(0);
+        const auto form = openWindow();
+        StockListScreen &screen = *form->stockList;
+        QStringList captions;
+        for (QAction *action : screen.popstok->actions())
+            captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(captions, (QStringList{QStringLiteral("Sepete Ekle"), QStringLiteral("-"),
+                                        QStringLiteral("Sipariş Bakiyeleriniz"), QStringLiteral("-"),
+                                        QStringLiteral("Siparişleri Göster")}));
+        QSignalSpy orders(&screen, &StockListScreen::itemOrdersRequested);
+        screen.s3->trigger();
+        QCOMPARE(orders.count(), 0);
+        setScript(3);
+        QVERIFY(search(*form, QStringLiteral("balata")));
+        screen.cxGrid1DBTableView1->setCurrentTableRow(1);
+        screen.s3->trigger();
+        QCOMPARE(orders.count(), 1);
+        QCOMPARE(orders.constFirst().constFirst().toInt(), 1001);
+    }
+
+    void listTabsLoadOnEveryShow_data()
+    {
+        QTest::addColumn<bool>("campaign");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("new items") << false << 6;
+        QTest::newRow("new items, empty") << false << 0;
+        QTest::newRow("campaign") << true << 3;
+        QTest::newRow("campaign, empty") << true << 0;
+    }
+    void listTabsLoadOnEveryShow()
+    {
+        QFETCH(bool, campaign);
+        QFETCH(int, rows);
+        setScript(rows);
+        const auto form = openWindow(2);
+        ItemListScreen &screen = campaign ? *form->campaignItems : *form->newItems;
+        QWidget *sheet = campaign ? form->skampanyali : form->syeniler;
+        const QString suffix = campaign ? QStringLiteral("=Kampanyalı") : QStringLiteral("=Yeni Stoklar");
+        for (int showing = 1; showing <= 2; ++showing) {
+            QSignalSpy finished(&screen, &ItemListScreen::loadFinished);
+            form->sPageControl1->setCurrentWidget(sheet);
+            QVERIFY(finished.wait(10000));
+            QCOMPARE(form->tabCaption(sheet), QString::number(rows) + suffix);
+            QCOMPARE(screen.grid()->model()->rowCount(), rows);
+            QVERIFY(screen.grid()->isEnabled());
+            form->sPageControl1->setCurrentWidget(form->sstoklistesi);
+        }
+        const QMutexLocker lock(&m_script.mutex);
+        const auto expected = qMakePair(qint32(1001), campaign ? qint32(2) : qint32(-1));
+        QCOMPARE(m_script.listCalls, (QList<QPair<qint32, qint32>>{expected, expected}));
+        QVERIFY(messages().isEmpty());
+    }
+
+    void oneLoadPerTabAtATime()
+    {
+        setScript(2);
+        const auto form = openWindow();
+        ItemListScreen &screen = *form->newItems;
+        m_script.gate.acquire(1000);   // hold YenilerVer
+        QSignalSpy finished(&screen, &ItemListScreen::loadFinished);
+        form->sPageControl1->setCurrentWidget(form->syeniler);
+        QVERIFY(screen.isLoading());
+        QVERIFY(!screen.grid()->isEnabled());
+        QVERIFY(form->gifyeniler->isVisible() || !form->isVisible());
+        form->sPageControl1->setCurrentWidget(form->sstoklistesi);
+        form->sPageControl1->setCurrentWidget(form->syeniler);
+        m_script.gate.release(1000);
+        QVERIFY(finished.wait(10000));
+        QTest::qWait(200);   // a second load, if one had started, would finish meanwhile
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(form->tabCaption(form->syeniler), QStringLiteral("2=Yeni Stoklar"));
+        const QMutexLocker lock(&m_script.mutex);
+        QCOMPARE(m_script.listCalls.size(), 1);
+    }
+
+    void failedListLoadShowsTheMessage()
+    {
+        setScript(2, true);
+        const auto form = openWindow();
+        QSignalSpy finished(form->campaignItems.get(), &ItemListScreen::loadFinished);
+        form->sPageControl1->setCurrentWidget(form->skampanyali);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(messages(), QStringList{QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!")});
+        QVERIFY(form->campaignItems->grid()->isEnabled());
+        QVERIFY(form->gifkampanyali->isHidden());
+    }
+};
+
+QTEST_MAIN(StockListTest)
+#include "tst_stock_list.moc"
