@@ -37,6 +37,8 @@ struct Figures {
     double p95 = 0;
 };
 Figures g_figures[2];   // by StockMatch
+std::vector<double> g_perQuery[2][kQueryCount];   // every time of each query, by StockMatch
+qsizetype g_rows[kQueryCount];
 
 Figures figures(std::vector<double> ms)
 {
@@ -57,6 +59,8 @@ void BM_Search(benchmark::State &state)
         const std::unique_ptr<MemTable> t = searchStock(g_catalogue->db, kQueries[next++ % kQueryCount], 12.5, how);
         const double elapsed = double(timer.nsecsElapsed()) / 1e6;
         rows += t->rowCount();
+        g_perQuery[state.range(0)][(next - 1) % kQueryCount].push_back(elapsed);
+        g_rows[(next - 1) % kQueryCount] = t->rowCount();
         ms.push_back(elapsed);
         state.SetIterationTime(elapsed / 1e3);
     }
@@ -103,6 +107,11 @@ int main(int argc, char **argv)
     if (index.median > 0 && scan.median > 0)
         std::printf("LIKE scan / trigram index: median %.1f ms / %.1f ms = %.1fx, p95 %.1f ms / %.1f ms = %.1fx\n",
                     scan.median, index.median, scan.median / index.median, scan.p95, index.p95, scan.p95 / index.p95);
+    std::printf("%-8s %6s %10s %10s\n", "query", "rows", "index ms", "scan ms");
+    for (int i = 0; i < kQueryCount; ++i)
+        std::printf("%-8s %6lld %10.1f %10.1f\n", qPrintable(kQueries[i]), static_cast<long long>(g_rows[i]),
+                    figures(g_perQuery[int(StockMatch::Index)][i]).median,
+                    figures(g_perQuery[int(StockMatch::Scan)][i]).median);
     g_catalogue->db.close();
     g_catalogue.reset();
     return 0;
