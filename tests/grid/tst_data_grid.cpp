@@ -262,17 +262,19 @@ void TestDataGrid::weightedSizing()
     GridColumns cols;
     for (int i = 0; i < weights.size(); ++i)
         cols.append(GridColumn(QStringLiteral("c%1").arg(i), QStringLiteral("KOD"), QString(), weights[i]));
-    cols[1].shown = false;   // hidden columns count in the sum and get their width for later
+    cols[1].shown = false;   // hidden columns share nothing but get their width for later
     grid_->setColumns(cols);
-    QCOMPARE(DataGrid::weightUnit(gridWidth, std::accumulate(weights.begin(), weights.end(), 0)), unit);
-    if (unit == 0)
+    const int all = std::accumulate(weights.begin(), weights.end(), 0);
+    QCOMPARE(DataGrid::weightUnit(gridWidth, all), unit);
+    const int shownUnit = DataGrid::weightUnit(gridWidth, all - weights[1]);
+    if (shownUnit == 0)
         return;
     grid_->resize(gridWidth, 300);
     QCOMPARE(grid_->width(), gridWidth);
     grid_->applyWeightedSizing(1366);
     grid_->setColumnShown(1, true);
     for (int i = 0; i < weights.size(); ++i)
-        QCOMPARE(grid_->view()->columnWidth(i), weights[i] * unit);
+        QCOMPARE(grid_->view()->columnWidth(i), weights[i] * shownUnit);
 }
 
 void TestDataGrid::sizingSkippedWhileDisabled()

@@ -261,9 +261,13 @@ void DataGrid::applyWeightedSizing(int screenWidth)
         bestFit();
         return;
     }
+    // Only shown columns share the width: with hidden ones in the sum (most of a basket's 50 columns
+    // are hidden) the shown ones would fill a third of the grid and clip their captions. Hidden
+    // columns still get their width, ready for the chooser.
     int sum = 0;
-    for (const GridColumn &c : columns())
-        sum += qMax(0, c.weight);
+    for (int c = 0; c < columns().size(); ++c)
+        if (!view_->isColumnHidden(c))
+            sum += qMax(0, columns().at(c).weight);
     const int unit = weightUnit(width(), sum);
     if (unit == 0)
         return;
