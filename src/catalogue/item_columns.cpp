@@ -41,7 +41,7 @@ GridColumn column(const Row &r)
         for (int durum = 0; durum < kStatusCount; ++durum) {
             static const char *const texts[kStatusCount] = {"Yok", "Var", "Telefon Açınız", "Yolda", "Özel Sipariş",
                                                             "Tedarik Sürecinde"};
-            c.icons.insert(durum, {statusIcon(durum), QString::fromUtf8(texts[durum])});
+            c.icons.insert(durum, {fixedSize(statusIcon(durum)), QString::fromUtf8(texts[durum])});
         }
         break;
     case Look::Picture:

@@ -10,8 +10,9 @@ constexpr int kSide = 20;
 
 QIcon drawnIcon(const std::function<void(QPainter &)> &draw)
 {
-    QPixmap pixmap(kSide * 2, kSide * 2);   // sharp on high-density screens too
-    pixmap.setDevicePixelRatio(2);
+    // One small pixmap: the grid paints an icon at most at its own size, so it never balloons
+    // in the tall rows of the stock list.
+    QPixmap pixmap(kSide, kSide);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -20,6 +21,11 @@ QIcon drawnIcon(const std::function<void(QPainter &)> &draw)
 }
 
 } // namespace
+
+QIcon fixedSize(const QIcon &icon)
+{
+    return QIcon(icon.pixmap(kSide, kSide));
+}
 
 QIcon pictureIcon()
 {

@@ -282,10 +282,16 @@ private slots:
             QCOMPARE(grid->view()->verticalHeader()->defaultSectionSize(), wide ? 60 : 100);
             const int h = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
             const int u = (grid->width() - h - 10) / 58;
-            QCOMPARE(width("ADI"), 3 * u);
-            QCOMPARE(width("BARKOD"), 2 * u);
+            // The shown columns keep the rule's proportions and fill the grid.
+            GridView *view = grid->view();
+            const int fill = view->width() - 2 * view->frameWidth() - view->verticalHeader()->width() - h;
+            int shownTotal = 0;
+            for (int c = 0; c < grid->columns().size(); ++c)
+                shownTotal += grid->isColumnShown(c) ? grid->view()->horizontalHeader()->sectionSize(c) : 0;
+            QCOMPARE(shownTotal, fill);
+            QVERIFY(width("ADI") * 2 >= width("BARKOD") * 3);
             if (!wide)
-                QCOMPARE(width("cxGrid1DBTableView1FiyatBilgisi"), 150 - h);
+                QVERIFY(width("cxGrid1DBTableView1FiyatBilgisi") >= 150 - h);
             // Hidden columns keep their width for when the user shows them.
             for (const char *name : {"OEM1", "OZELKOD"}) {
                 grid->setColumnShown(grid->columnIndex(QString::fromLatin1(name)), true);

@@ -1,0 +1,138 @@
+// A stock search from Enter in araedit to the rows painted in the grid, against the reference
+// server in-process whose Pelvander answers 1,000 stock-shaped rows. Each phase is timed where it
+// happens and reported as a median (ms), so the slowest part shows:
+//   server    Pelvander's handler on the server
+//   decode    decoding the same table from its wire bytes (measured here, same data)
+//   transfer  the remote call minus server and decode: encoding, the socket both ways, framing
+//   connect   BaglantiKur (open and hello) on the clone
+//   fill      TabloyaAktar and FormatAyarla
+//   display   the completion: grid reattached, layout rule, rows painted
+// The baseline is the decode alone; enter_to_rows / decode is the ratio to watch.
+//   QT_QPA_PLATFORM=offscreen bench_search_e2e --benchmark_counters_tabular=true
+#include "app/app_config.h"
+#include "app/main_window.h"
+#include "catalogue/stock_list.h"
+#include "catalogue/stock_rows.h"
+#include "login/dialog_script.h"
+#include "methods_core.h"
+#include "server/baglanti_kur.h"
+#include "server/table_codec.h"
+#include "server/test_server.h"
+
+#include <QApplication>
+#include <QCborStreamWriter>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <algorithm>
+#include <atomic>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kRows = 1000;
+std::atomic<qint64> serverNs{0};
+
+MethodRegistry registry()
+{
+    MethodRegistry r;
+    registerCoreMethods(r);
+    r.add("Pelvander", [](CallContext &, wire::Values &values) {
+        QElapsedTimer timer;
+        timer.start();
+        values.at(2) = stockRows(kRows);
+        serverNs = timer.nsecsElapsed();
+    });
+    return r;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double ms(qint64 ns)
+{
+    return double(ns) / 1e6;
+}
+
+// Decoding the answer's table from its wire bytes: the same work the proxy does on the reply.
+double decodeMs()
+{
+    static const QByteArray bytes = [] {
+        QByteArray out;
+        QCborStreamWriter writer(&out);
+        encodeTable(writer, *stockRows(kRows));
+        return out;
+    }();
+    QElapsedTimer timer;
+    timer.start();
+    MemTable table;
+    QString error;
+    benchmark::DoNotOptimize(decodeTable(bytes, table, &error));
+    return ms(timer.nsecsElapsed());
+}
+
+void BM_SearchEnterToRows(benchmark::State &state)
+{
+    TestServer server(registry());
+    appConfig().serverPublicAddress = QStringLiteral("127.0.0.1");
+    appConfig().port = server.settings().Port;
+    DialogScript dialogs;   // the start-up's unsupported calls answer quietly
+    TForm1 form([](TForm1 &f) {
+        f.sbilgi.ADI = QStringLiteral("DEMO");
+        f.sbilgi.CARINO = 1001;
+        f.sbilgi.Disip = QStringLiteral("127.0.0.1");
+        return true;
+    });
+    form.resize(1366, 768);
+    form.show();
+    StockListScreen &screen = *form.stockList;
+    std::vector<double> total, server_, decode, transfer, connect, fill, display;
+    for (auto _ : state) {
+        QSignalSpy finished(&screen, &StockListScreen::searchFinished);
+        form.araedit->setText(QStringLiteral("BALATA"));
+        QElapsedTimer timer;
+        timer.start();
+        screen.Ara();
+        if (!finished.wait(10000)) {
+            state.SkipWithError("search did not finish");
+            return;
+        }
+        const double elapsed = ms(timer.nsecsElapsed());
+        state.SetIterationTime(elapsed / 1000.0);
+        const LoadPhases &p = screen.lastPhases();
+        const double decoded = decodeMs();
+        total.push_back(elapsed);
+        server_.push_back(ms(serverNs));
+        decode.push_back(decoded);
+        transfer.push_back(ms(p.callNs) - ms(serverNs) - decoded);
+        connect.push_back(ms(p.connectNs));
+        fill.push_back(ms(p.fillNs));
+        display.push_back(ms(screen.lastDisplayNs()));
+        if (form.stok.rowCount() != kRows)
+            state.SkipWithError("wrong row count");
+    }
+    state.counters["enter_to_rows_ms"] = median(total);
+    state.counters["server_ms"] = median(server_);
+    state.counters["transfer_ms"] = median(transfer);
+    state.counters["decode_ms"] = median(decode);
+    state.counters["connect_ms"] = median(connect);
+    state.counters["fill_ms"] = median(fill);
+    state.counters["display_ms"] = median(display);
+    state.counters["enter_to_rows/decode"] = median(total) / std::max(median(decode), 1e-6);
+}
+BENCHMARK(BM_SearchEnterToRows)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());
+    QApplication app(argc, argv);
+    setRetryPauseForTest([](int) {});
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

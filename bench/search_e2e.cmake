@@ -1,0 +1,6 @@
+if(benchmark_FOUND)
+  add_executable(bench_search_e2e ${CMAKE_CURRENT_LIST_DIR}/bench_search_e2e.cpp)
+  target_include_directories(bench_search_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(bench_search_e2e PRIVATE MORVATEK_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  target_link_libraries(bench_search_e2e PRIVATE morvatek_app morvatek_appserver Qt6::Test benchmark::benchmark morvatek_strict)
+endif()
