@@ -191,25 +191,26 @@ void writeValue(QCborStreamWriter &w, Kind kind, const Value &v, const QString &
     wrong();
 }
 
-// The CBOR head of a byte string (major type 2) of `length` bytes.
-QByteArray byteStringHeader(qint64 length)
+// The CBOR head of an item of `major` type (2 byte string, 3 text, 4 array, 5 map) with `length`.
+QByteArray cborHead(int major, qint64 length)
 {
     QByteArray h;
-    const auto put = [&](uchar first, int bytes) {
-        h.append(char(first));
+    const uchar type = uchar(major << 5);
+    const auto put = [&](uchar info, int bytes) {
+        h.append(char(type | info));
         for (int i = bytes - 1; i >= 0; --i)
             h.append(char((quint64(length) >> (8 * i)) & 0xff));
     };
     if (length < 24)
-        h.append(char(0x40 | length));
+        h.append(char(type | length));
     else if (length <= 0xff)
-        put(0x58, 1);
+        put(24, 1);
     else if (length <= 0xffff)
-        put(0x59, 2);
+        put(25, 2);
     else if (length <= 0xffffffffLL)
-        put(0x5a, 4);
+        put(26, 4);
     else
-        put(0x5b, 8);
+        put(27, 8);
     return h;
 }
 
@@ -412,28 +413,25 @@ Request decodeRequest(const QByteArray &payload)
 
 EncodedReply encodeReply(const MethodSpec &method, const Values &values)
 {
+    // {"slots": [outputs...]} with the heads written by hand, so that a stream result can end the
+    // head with its own byte-string head and travel as the untouched tail.
     EncodedReply reply;
-    QCborStreamWriter w(&reply.head);
-    w.startMap(1);
-    w.append(QLatin1String("slots"));
-    w.startArray(method.outputCount());
+    reply.head = cborHead(5, 1) + cborHead(3, 5) + QByteArray("slots") + cborHead(4, method.outputCount());
+    QByteArray items;
+    QCborStreamWriter w(&items);
     for (int slot = 0; slot < int(values.size()); ++slot) {
         if (slot < int(method.params.size()) && !method.params[slot].out)
             continue;
         const Kind kind = slotKind(method, slot);
         const QByteArray *stream = std::get_if<QByteArray>(&values[slot]);
         if (kind == Kind::Stream && stream && slot == int(values.size()) - 1) {
-            // The stream ends the frame: write only its header here and send its bytes as they are.
-            w.endArray();
-            w.endMap();
-            reply.head += byteStringHeader(stream->size());
+            reply.head += items + cborHead(2, stream->size());
             reply.tail = *stream;
             return reply;
         }
         writeValue(w, kind, values[slot], slotLabel(method, slot));
     }
-    w.endArray();
-    w.endMap();
+    reply.head += items;
     return reply;
 }
 
