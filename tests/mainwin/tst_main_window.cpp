@@ -247,12 +247,13 @@ private slots:
         QCOMPARE(form->Panel5->height(), 40);
     }
 
-    void searchEditForcesTurkishUpperCase()
+    // Turkish letters fold to Latin ones as typed (ş, ç, ı), then Turkish upper case (i -> İ).
+    void searchEditFoldsAndUpperCases()
     {
         const auto form = openWindow(demoRecord());
         for (const QChar ch : QStringLiteral("işçi ılık"))
             QTest::sendKeyEvent(QTest::Click, form->araedit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        QCOMPARE(form->araedit->text(), QStringLiteral("İŞÇİ ILIK"));
+        QCOMPARE(form->araedit->text(), QStringLiteral("İSCİ ILIK"));
     }
 
     void countCaptionHasNoBlanks_data()
