@@ -63,8 +63,19 @@ void GridFooter::paintEvent(QPaintEvent *)
         painter.drawRect(box.adjusted(0, 0, -1, -1));
         const FooterKind kind = model->column(column).footer;
         painter.setPen(palette().color(QPalette::Text));
+        // A cut amount would read as another amount: shrink the font until it fits, elide only then.
+        QFont font = this->font();
+        while (QFontMetrics(font).horizontalAdvance(text) > box.width() - 8) {
+            if (font.pixelSize() > 9)
+                font.setPixelSize(font.pixelSize() - 1);
+            else if (font.pixelSize() <= 0 && font.pointSizeF() > 7)
+                font.setPointSizeF(font.pointSizeF() - 0.5);
+            else
+                break;
+        }
+        painter.setFont(font);
         painter.drawText(box.adjusted(4, 0, -4, 0),
                          int(Qt::AlignVCenter | (kind == FooterKind::Sum ? Qt::AlignRight : Qt::AlignLeft)),
-                         fontMetrics().elidedText(text, Qt::ElideLeft, box.width() - 8));
+                         QFontMetrics(font).elidedText(text, Qt::ElideLeft, box.width() - 8));
     }
 }

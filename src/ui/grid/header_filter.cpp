@@ -72,7 +72,14 @@ void FilterHeader::paintSection(QPainter *painter, const QRect &rect, int logica
         label.rect.setRight(arrow.rect.left() - 2);
     }
     label.sortIndicator = QStyleOptionHeader::None;
-    label.text = fontMetrics().elidedText(label.text, Qt::ElideRight, label.rect.width());
+    // Two-word captions wrap onto a second line where the header is tall enough; only what still
+    // does not fit is elided.
+    const QRect wrapped =
+        fontMetrics().boundingRect(label.rect, int(label.textAlignment | Qt::TextWordWrap), label.text);
+    if (wrapped.height() <= label.rect.height() && wrapped.width() <= label.rect.width())
+        label.textAlignment = Qt::Alignment(int(label.textAlignment) | Qt::TextWordWrap);
+    else
+        label.text = fontMetrics().elidedText(label.text, Qt::ElideRight, label.rect.width());
     style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
     if (button) {
         const QRect box = buttonRectIn(rect);
