@@ -50,3 +50,10 @@ void inTransaction(QSqlDatabase &db, Work &&work)
     }
     commitTransaction(db);
 }
+
+// The user bound to a workstation (w), their customer account (c) and its sales representative (s):
+// the join every per-workstation lookup starts from.
+#define MORVATEK_WORKSTATION_ACCOUNT_JOIN                                                                            \
+    "workstations w JOIN users u ON u.id = w.user_id"                                                  \
+    " LEFT JOIN customers c ON c.id = u.customer_id"                                                   \
+    " LEFT JOIN salespeople s ON s.id = COALESCE(u.salesperson_id, c.salesperson_id)"

@@ -18,10 +18,7 @@ QCborValue customerCard(QSqlDatabase &db, const QString &computerId)
                        " c.sub_group, c.phone2, c.gsm, c.phone1, c.address2, c.debit, c.credit, c.address1,"
                        " c.country, c.main_group, c.id, c.tax_number, u.mail, c.special_code, u.login_name,"
                        " s.phone, c.code, c.fax2, c.district"
-                       " FROM workstations w JOIN users u ON u.id = w.user_id"
-                       " LEFT JOIN customers c ON c.id = u.customer_id"
-                       " LEFT JOIN salespeople s ON s.id = COALESCE(u.salesperson_id, c.salesperson_id)"
-                       " WHERE w.computer_id = ?"),
+                       " FROM " MORVATEK_WORKSTATION_ACCOUNT_JOIN " WHERE w.computer_id = ?"),
         {computerId});
     if (!q.next())
         return QCborValue(nullptr);

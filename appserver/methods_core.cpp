@@ -28,10 +28,7 @@ TSonucBilgisi loginRecord(QSqlDatabase &db, const QString &computerId)
         db,
         QStringLiteral("SELECT u.id, u.login_name, u.password_sealed, u.mail, u.active, u.user_type,"
                        " u.expected_version, c.id, c.code, c.name, s.id, s.name, s.mail, s.phone"
-                       " FROM workstations w JOIN users u ON u.id = w.user_id"
-                       " LEFT JOIN customers c ON c.id = u.customer_id"
-                       " LEFT JOIN salespeople s ON s.id = COALESCE(u.salesperson_id, c.salesperson_id)"
-                       " WHERE w.computer_id = ?"),
+                       " FROM " MORVATEK_WORKSTATION_ACCOUNT_JOIN " WHERE w.computer_id = ?"),
         {computerId});
     if (!q.next())
         return r;
