@@ -4,10 +4,10 @@
 
 void MethodRegistry::add(const char *methodName, MethodHandler handler)
 {
-    const wire::MethodSpec *spec = wire::findMethod(QLatin1String(methodName));
-    if (!spec)
+    const wire::MethodSpec *method = wire::findMethod(QLatin1String(methodName));
+    if (!method)
         qFatal("MethodRegistry: %s is not a catalogue method", methodName);
-    m_handlers[spec->index] = std::move(handler);
+    m_handlers[method->index] = std::move(handler);
 }
 
 const MethodHandler *MethodRegistry::find(int methodIndex) const

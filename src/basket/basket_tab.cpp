@@ -205,17 +205,17 @@ void BasketTab::buildBottomPanel()
         {"Genel Toplam:", &BasketTab::geneltoplaml, "geneltoplaml"},
     };
     int r = 0;
-    for (const auto &spec : rows) {
-        const bool bold = spec.label == &BasketTab::geneltoplaml;
-        auto *caption = new QLabel(QString::fromUtf8(spec.caption));
+    for (const auto &row : rows) {
+        const bool bold = row.label == &BasketTab::geneltoplaml;
+        auto *caption = new QLabel(QString::fromUtf8(row.caption));
         caption->setFont(tahoma(13, bold));
         auto *value = new QLabel;
-        value->setObjectName(QLatin1String(spec.name));
+        value->setObjectName(QLatin1String(row.name));
         value->setFont(tahoma(13, bold));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         totals->addWidget(caption, r, 0);
         totals->addWidget(value, r, 1);
-        this->*spec.label = value;
+        this->*row.label = value;
         ++r;
     }
     row->addWidget(Panel6);

@@ -18,9 +18,9 @@ TServerMethods1Client::~TServerMethods1Client() = default;
 
 wire::Values TServerMethods1Client::invoke(const char *name, wire::Values inputs)
 {
-    const wire::MethodSpec *spec = wire::findMethod(QLatin1String(name));
-    Q_ASSERT(spec && spec->index < int(m_held.size()));
-    auto &slot = m_held[std::size_t(spec->index)];
+    const wire::MethodSpec *method = wire::findMethod(QLatin1String(name));
+    Q_ASSERT(method && method->index < int(m_held.size()));
+    auto &slot = m_held[std::size_t(method->index)];
     if (!slot) {
         // First use of this method on this proxy: prepare its command.
         slot = std::make_unique<Held>();
@@ -31,7 +31,7 @@ wire::Values TServerMethods1Client::invoke(const char *name, wire::Values inputs
         *slot = Held{};
         slot->prepared = true;
     }
-    return m_connection.call(*spec, inputs);
+    return m_connection.call(*method, inputs);
 }
 
 MemTable *TServerMethods1Client::keepTable(const char *name, wire::Value &v)

@@ -30,11 +30,11 @@ private:
     // Runs a registered method the way the connection worker does.
     wire::Values call(const char *method, wire::Values inputs, const CallerIdentity &caller = {})
     {
-        const wire::MethodSpec *spec = wire::findMethod(QLatin1String(method));
-        const MethodHandler *handler = m_registry.find(spec->index);
+        const wire::MethodSpec *found = wire::findMethod(QLatin1String(method));
+        const MethodHandler *handler = m_registry.find(found->index);
         if (!handler)
             throw RemoteError(QStringLiteral("not registered"));
-        inputs.resize(spec->params.size() + (spec->result == wire::Kind::None ? 0 : 1));
+        inputs.resize(found->params.size() + (found->result == wire::Kind::None ? 0 : 1));
         CallContext ctx{m_data->db, caller, m_data->config};
         (*handler)(ctx, inputs);
         return inputs;
