@@ -3,6 +3,7 @@
 // attaching (model reset + first paint of a 1366 x 768 view), filtering one column, sorting one
 // column (each sort a full one: two text columns in turn), and the memory each holds. Medians, their ratios, in one run:
 //   QT_QPA_PLATFORM=offscreen bench_grid
+#include "stock_shape.h"
 #include "server/memtable.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_model.h"
@@ -21,10 +22,8 @@
 
 namespace {
 
-constexpr int kRows = 100000;
-constexpr int kTexts = 20;
-constexpr int kInts = 4;
-constexpr int kDoubles = 10;
+using namespace stock_shape;
+
 constexpr int kBrandColumn = 2;   // the filtered and sorted text column
 const QSize kViewport(1366, 768);
 
@@ -49,14 +48,7 @@ void fillStock(MemTable &table)
                                                          "Fiat Doblo 1.3 Multijet", "Ford Focus III 1.6 TDCi"};
     std::mt19937_64 rng(20240601);
     const auto pick = [&rng](size_t n) { return size_t(std::uniform_int_distribution<quint64>(0, n - 1)(rng)); };
-    QList<ColumnDesc> columns;
-    for (int i = 0; i < kTexts; ++i)
-        columns.append({QStringLiteral("TEXT%1").arg(i), ColumnType::Text, 60, 0});
-    for (int i = 0; i < kInts; ++i)
-        columns.append({QStringLiteral("INT%1").arg(i), ColumnType::Int, 0, 0});
-    for (int i = 0; i < kDoubles; ++i)
-        columns.append({QStringLiteral("DBL%1").arg(i), ColumnType::Double, 0, 0});
-    table.reset(columns);
+    table.reset(stock_shape::columns());
     table.reserve(kRows);
     for (int r = 0; r < kRows; ++r) {
         const qsizetype row = table.appendRow();

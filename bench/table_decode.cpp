@@ -1,5 +1,6 @@
 // A 100,000-row stock list decoded into the in-memory table, against QJsonDocument parsing the same
 // rows as JSON: medians of both, their ratio, and the table's memory against the raw values.
+#include "stock_shape.h"
 #include "server/table_codec.h"
 
 #include <QJsonArray>
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+using namespace stock_shape;
 
 struct Corpus {
     QByteArray cbor;
@@ -93,22 +94,10 @@ private:
     std::mt19937_64 rng{20240601};
 };
 
-constexpr int kTexts = 20;
-constexpr int kInts = 4;
-constexpr int kDoubles = 10;
-
 Corpus buildCorpus()
 {
-    QList<ColumnDesc> columns;
-    for (int i = 0; i < kTexts; ++i)
-        columns.append({QStringLiteral("TEXT%1").arg(i), ColumnType::Text, 60, 0});
-    for (int i = 0; i < kInts; ++i)
-        columns.append({QStringLiteral("INT%1").arg(i), ColumnType::Int, 0, 0});
-    for (int i = 0; i < kDoubles; ++i)
-        columns.append({QStringLiteral("DBL%1").arg(i), ColumnType::Double, 0, 0});
-
     MemTable table;
-    table.reset(columns);
+    table.reset(stock_shape::columns());
     table.reserve(kRows);
     QJsonArray rows;
     Corpus corpus;
