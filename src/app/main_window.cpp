@@ -42,12 +42,6 @@ bool showLoginWindow(TForm1 &form)
     return giris.exec() == QDialog::Accepted;
 }
 
-std::unique_ptr<TSonucBilgisi> copyOf(const TSonucBilgisi &record)
-{
-    auto copy = std::make_unique<TSonucBilgisi>();
-    copy->Kopyala(record);
-    return copy;
-}
 
 // Start-up step `BalonYaz`, on the start-up worker: BalonGetir on a clone of the connection, then
 // every row's counters onto the tab captions, in order, on the user-interface thread.
@@ -58,7 +52,7 @@ void BalonYaz(const QPointer<TForm1> &form, const RemoteConnection &connection, 
         return;
     try {
         TServerMethods1Client proxy(*clone);
-        const MemTable *rows = proxy.BalonGetir(copyOf(bilgi));
+        const MemTable *rows = proxy.BalonGetir(copyOfRecord(bilgi));
         if (rows && rows->columnCount() >= 5) {
             for (qsizetype row = 0; row < rows->rowCount(); ++row) {
                 const TabCounters counters{rows->intValue(row, 0), rows->intValue(row, 1), rows->intValue(row, 2),
@@ -82,7 +76,7 @@ void sendLogout(RemoteConnection &connection, const TSonucBilgisi &bilgi)
         return;
     try {
         TServerMethods1Client proxy(connection);
-        proxy.CikisGonder(copyOf(bilgi));
+        proxy.CikisGonder(copyOfRecord(bilgi));
     } catch (const std::exception &) {
     }
     connection.close();
@@ -177,7 +171,7 @@ void TForm1::startStartupTask()
     // Everything the worker needs is copied here: it never touches the window directly.
     const QPointer<TForm1> form(this);
     std::shared_ptr<const RemoteConnection> connection = bagc.clone();
-    auto bilgi = std::shared_ptr<const TSonucBilgisi>(copyOf(sbilgi));
+    auto bilgi = std::shared_ptr<const TSonucBilgisi>(copyOfRecord(sbilgi));
     startTask<bool>(
         this,
         [form, connection, bilgi] {
@@ -252,7 +246,7 @@ void TForm1::CikisGonder()
     std::shared_ptr<RemoteConnection> connection = bagc.clone();
     connection->settings().connectTimeoutMs = kLogoutConnectTimeoutMs;
     connection->settings().callTimeoutMs = kLogoutCallTimeoutMs;
-    auto bilgi = std::shared_ptr<const TSonucBilgisi>(copyOf(sbilgi));
+    auto bilgi = std::shared_ptr<const TSonucBilgisi>(copyOfRecord(sbilgi));
     startTask<bool>(
         this,
         [connection, bilgi] {

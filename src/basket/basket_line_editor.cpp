@@ -124,12 +124,6 @@ bool available(const Chosen &chosen, double kalan)
     return false;
 }
 
-std::unique_ptr<TSonucBilgisi> copyOf(const TSonucBilgisi &bilgi)
-{
-    auto copy = std::make_unique<TSonucBilgisi>();
-    copy->Kopyala(bilgi);
-    return copy;
-}
 
 // One basket call on the main connection; nullopt when it could not be made (the user was told).
 template <typename Call>
@@ -185,7 +179,7 @@ void BasketLineEditor::addItem(ItemSource source, MemTable &table)
         return;
     const TSonucBilgisi &bilgi = m_form.sbilgi;
     const std::optional<qint32> result = callBasket(m_form.bagc, [&](TServerMethods1Client &proxy) {
-        return proxy.SepetEkle(copyOf(bilgi), bilgi.CARINO, qint32(number(table, u"STOK_STOKNO")),
+        return proxy.SepetEkle(copyOfRecord(bilgi), bilgi.CARINO, qint32(number(table, u"STOK_STOKNO")),
                                table.field(u"BARKOD").toString(), table.field(u"ADI").toString(), chosen->miktar,
                                double(qint32(number(table, u"KDV"))), chosen->fiyat, chosen->indirim,
                                bilgi.Sirano, qint32(number(table, u"K")));
@@ -206,7 +200,7 @@ void BasketLineEditor::openForBasketLine(qint32 sirano)
         return;
     const TSonucBilgisi &bilgi = m_form.sbilgi;
     const std::optional<qint32> result = callBasket(m_form.bagc, [&](TServerMethods1Client &proxy) {
-        return proxy.SepetGuncelle(copyOf(bilgi), bilgi.CARINO, 0, shown(line, u"BARKOD"), shown(line, u"STOKADI"),
+        return proxy.SepetGuncelle(copyOfRecord(bilgi), bilgi.CARINO, 0, shown(line, u"BARKOD"), shown(line, u"STOKADI"),
                                    chosen->miktar, double(qint32(number(line, u"KDV"))), chosen->fiyat,
                                    chosen->indirim, bilgi.Sirano, sirano);
     });

@@ -311,7 +311,7 @@ void BasketTab::SatrSil1Click()
     if (!askQuestion(QStringLiteral("Satırı silmek istiyor musunuz "), true))
         return;
     const bool called = callServer(m_form.bagc, [&](TServerMethods1Client &proxy) {
-        proxy.SepetSatirSil(recordCopy(m_form.sbilgi), sirano, aciklama);
+        proxy.SepetSatirSil(copyOfRecord(m_form.sbilgi), sirano, aciklama);
     });
     if (!called)
         return;
@@ -326,7 +326,7 @@ void BasketTab::HepsiniSil1Click()
     if (!askQuestion(QStringLiteral("Tüm Sepeti Silmek İstiyor musunuz "), true))
         return;
     const bool called = callServer(m_form.bagc, [this](TServerMethods1Client &proxy) {
-        proxy.SepetHepsiniSil(recordCopy(m_form.sbilgi));
+        proxy.SepetHepsiniSil(copyOfRecord(m_form.sbilgi));
     });
     if (!called)
         return;

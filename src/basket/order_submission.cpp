@@ -212,7 +212,7 @@ bool OrderSubmission::Gonder(int teslim, int kargoTuru, int kargoSirano)
     const TSonucBilgisi &bilgi = m_form.sbilgi;
     const QString aciklama = aciklamagir->toPlainText();
     const bool called = callServer(m_form.bagc, [&](TServerMethods1Client &proxy) {
-        saved = proxy.SiparisKaydet(recordCopy(bilgi), bilgi.CARINO, teslim, kargoTuru, aciklama, bilgi.Sirano,
+        saved = proxy.SiparisKaydet(copyOfRecord(bilgi), bilgi.CARINO, teslim, kargoTuru, aciklama, bilgi.Sirano,
                                     kargoSirano);
     });
     return called && saved;

@@ -26,10 +26,3 @@ bool callServer(RemoteConnection &connection, Call &&call)
     return true;
 }
 
-// A copy of the login record for a call that consumes one.
-inline std::unique_ptr<TSonucBilgisi> recordCopy(const TSonucBilgisi &record)
-{
-    auto copy = std::make_unique<TSonucBilgisi>();
-    copy->Kopyala(record);
-    return copy;
-}

@@ -32,9 +32,4 @@ bool loadList(RemoteConnection &connection, const ListCall &call, MemTable &into
     return hata;
 }
 
-std::unique_ptr<TSonucBilgisi> copyOfRecord(const TSonucBilgisi &record)
-{
-    auto copy = std::make_unique<TSonucBilgisi>();
-    copy->Kopyala(record);
-    return copy;
-}
+

@@ -22,4 +22,3 @@ struct LoadPhases {
 using ListCall = std::function<MemTable *(TServerMethods1Client &proxy)>;
 bool loadList(RemoteConnection &connection, const ListCall &call, MemTable &into, LoadPhases *phases = nullptr);
 
-std::unique_ptr<TSonucBilgisi> copyOfRecord(const TSonucBilgisi &record);

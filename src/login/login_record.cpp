@@ -7,6 +7,13 @@ void TSonucBilgisi::Kopyala(const TSonucBilgisi &source)
     *this = source;
 }
 
+std::unique_ptr<TSonucBilgisi> copyOfRecord(const TSonucBilgisi &source)
+{
+    auto copy = std::make_unique<TSonucBilgisi>();
+    copy->Kopyala(source);
+    return copy;
+}
+
 const TypeInfo &TSonucBilgisi::staticTypeInfo()
 {
     using T = TSonucBilgisi;

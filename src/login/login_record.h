@@ -2,6 +2,7 @@
 #include "server/json_form.h"
 
 #include <QString>
+#include <memory>
 
 // The login record: who uses this workstation, for which customer account and sales representative,
 // and the workstation's identity. The main window owns the live one; windows and remote calls work on
@@ -34,3 +35,6 @@ public:
 
     static const TypeInfo &staticTypeInfo();
 };
+
+// A new record filled from `source` with Kopyala: the copy a remote call consumes.
+std::unique_ptr<TSonucBilgisi> copyOfRecord(const TSonucBilgisi &source);
