@@ -7,13 +7,13 @@
 #include "login/message_dialog.h"
 #include "server/baglanti_kur.h"
 #include "server/server_methods.h"
+#include "server/ui_call.h"
 
 #include <QLabel>
 #include <QSpinBox>
 
 namespace {
 
-const QString kConnectionMessage = QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!");
 
 // The first row whose `column` equals `value`, made current; false when there is none.
 bool seek(MemTable &table, QStringView column, qint64 value)
@@ -129,16 +129,8 @@ bool available(const Chosen &chosen, double kalan)
 template <typename Call>
 std::optional<qint32> callBasket(RemoteConnection &connection, Call call)
 {
-    if (!BaglantiKur(connection, true))
-        return std::nullopt;
     std::optional<qint32> result;
-    try {
-        TServerMethods1Client proxy(connection);
-        result = call(proxy);
-    } catch (const RemoteError &) {
-        showNotice(kConnectionMessage, MessageKind::Error);
-    }
-    connection.close();
+    callServer(connection, [&](TServerMethods1Client &proxy) { result = call(proxy); });
     return result;
 }
 

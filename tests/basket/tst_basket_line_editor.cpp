@@ -298,7 +298,7 @@ private slots:
         DialogDriver driver([](Tstokayarinti &d) { confirmWith(d, 1); });
         m_form->basketLines->openForItem(ItemSource::StockList, m_list, 8);
         QCOMPARE(m_dialogs->shown().size(), 1);
-        QCOMPARE(m_dialogs->shown().first().text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+        QCOMPARE(m_dialogs->shown().first().text, QStringLiteral("Sepete yazılamadı."));   // the server's own words
         QCOMPARE(loads(), 1);
     }
 

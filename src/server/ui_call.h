@@ -6,7 +6,7 @@
 
 #include <memory>
 
-// The basket's remote calls run on the user-interface thread: check the connection (its message
+// A remote call made on the user-interface thread: check the connection (its message
 // on failure), call through a fresh proxy, close. A remote error is shown as it stands and counts
 // as a failed call; whatever the call had not done yet stays undone.
 template <typename Call>
