@@ -6,6 +6,7 @@
 #include "server/baglanti_kur.h"
 #include "server/connection.h"
 #include "server/server_methods.h"
+#include "server/ui_call.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -48,12 +49,6 @@ QWidget *pairRow(QWidget *parent, QLineEdit *left, QLineEdit *right)
     layout->addWidget(right);
     layout->addStretch();
     return row;
-}
-
-// An error the form does not handle itself: shown, and the program goes on.
-void showError(const RemoteError &e)
-{
-    showNotice(e.message(), MessageKind::Error);
 }
 
 } // namespace
@@ -185,28 +180,19 @@ Tkullanicikayit::TIstek Tkullanicikayit::durum() const
 // The address block as the server holds it for this computer identity.
 void Tkullanicikayit::CariBilgisiDoldur()
 {
-    d->con->close();
-    if (!BaglantiKur(*d->con, true))
-        return;
-    try {
-        TServerMethods1Client proxy(*d->con);
+    callServer(*d->con, [this](TServerMethods1Client &proxy) {
         const TMobilCariBilgisi *cari = proxy.MobilCariBilgisiGetir(0, BilgisayarIdAl());
-        if (cari) {
-            d->adres1->setText(cari->ADRES1);
-            d->adres2->setText(cari->ADRES2);
-            d->ilce->setText(cari->ILCE);
-            d->sehir->setText(cari->SEHIR);
-            d->telefon->setText(cari->TEL1);
-            d->fax->setText(cari->FAX1);
-            d->vd->setText(cari->VERGIDAIRESI);
-            d->vn->setText(cari->VERGINO);
-        }
-    } catch (const RemoteError &e) {
-        d->con->close();
-        showError(e);
-        return;
-    }
-    d->con->close();
+        if (!cari)
+            return;
+        d->adres1->setText(cari->ADRES1);
+        d->adres2->setText(cari->ADRES2);
+        d->ilce->setText(cari->ILCE);
+        d->sehir->setText(cari->SEHIR);
+        d->telefon->setText(cari->TEL1);
+        d->fax->setText(cari->FAX1);
+        d->vd->setText(cari->VERGIDAIRESI);
+        d->vn->setText(cari->VERGINO);
+    });
 }
 
 bool Tkullanicikayit::AlanlarTamamMi()
@@ -257,20 +243,12 @@ void Tkullanicikayit::SifreIstegiGonder()
 // The fields go as typed, untrimmed; the returned request number is not shown.
 void Tkullanicikayit::IstekGonder(const QString &baslik)
 {
-    d->con->close();
-    if (!BaglantiKur(*d->con, true))
-        return;
-    try {
-        TServerMethods1Client proxy(*d->con);
+    const bool sent = callServer(*d->con, [&](TServerMethods1Client &proxy) {
         proxy.MailGonserCari(d->_idsi, baslik, d->firmaadi->text(), d->adres1->text(), d->adres2->text(),
                              d->ilce->text(), d->sehir->text(), d->telefon->text(), d->fax->text(), d->vd->text(),
                              d->vn->text(), d->yetkili->text(), d->kullaniciadi->text(), d->sifre->text(),
                              d->mail->text(), d->kargoambar->text());
-    } catch (const RemoteError &e) {
-        d->con->close();
-        showError(e);
-        return;
-    }
-    d->con->close();
-    showNotice(QStringLiteral("İsteğiniz Gönderildi!"), MessageKind::Information);
+    });
+    if (sent)
+        showNotice(QStringLiteral("İsteğiniz Gönderildi!"), MessageKind::Information);
 }
