@@ -13,6 +13,7 @@
 #include "login/message_dialog.h"
 #include "login/workstation.h"
 #include "server/baglanti_kur.h"
+#include "server/remote_call.h"
 #include "server/server_methods.h"
 #include "ui/background_task.h"
 
@@ -48,38 +49,26 @@ bool showLoginWindow(TForm1 &form)
 void BalonYaz(const QPointer<TForm1> &form, const RemoteConnection &connection, const TSonucBilgisi &bilgi)
 {
     const std::unique_ptr<RemoteConnection> clone = connection.clone();
-    if (!BaglantiKur(*clone, true))
-        return;
-    try {
-        TServerMethods1Client proxy(*clone);
+    // Start-up steps fail quietly: the captions keep what they show.
+    callRemote(*clone, true, [&](TServerMethods1Client &proxy) {
         const MemTable *rows = proxy.BalonGetir(copyOfRecord(bilgi));
-        if (rows && rows->columnCount() >= 5) {
-            for (qsizetype row = 0; row < rows->rowCount(); ++row) {
-                const TabCounters counters{rows->intValue(row, 0), rows->intValue(row, 1), rows->intValue(row, 2),
-                                           rows->intValue(row, 3), rows->doubleValue(row, 4)};
-                runOnGuiThread([&] {
-                    if (form)
-                        form->BalonSatiriYaz(counters);
-                });
-            }
+        if (!rows || rows->columnCount() < 5)
+            return;
+        for (qsizetype row = 0; row < rows->rowCount(); ++row) {
+            const TabCounters counters{rows->intValue(row, 0), rows->intValue(row, 1), rows->intValue(row, 2),
+                                       rows->intValue(row, 3), rows->doubleValue(row, 4)};
+            runOnGuiThread([&] {
+                if (form)
+                    form->BalonSatiriYaz(counters);
+            });
         }
-    } catch (const std::exception &) {
-        // Start-up steps fail quietly: the captions keep what they show.
-    }
-    clone->close();
+    });
 }
 
 // The logout notice, on a worker: any failure is ignored, the program ends either way.
 void sendLogout(RemoteConnection &connection, const TSonucBilgisi &bilgi)
 {
-    if (!BaglantiKur(connection, false))
-        return;
-    try {
-        TServerMethods1Client proxy(connection);
-        proxy.CikisGonder(copyOfRecord(bilgi));
-    } catch (const std::exception &) {
-    }
-    connection.close();
+    callRemote(connection, false, [&](TServerMethods1Client &proxy) { proxy.CikisGonder(copyOfRecord(bilgi)); });
 }
 
 } // namespace

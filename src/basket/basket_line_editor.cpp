@@ -7,7 +7,7 @@
 #include "login/message_dialog.h"
 #include "server/baglanti_kur.h"
 #include "server/server_methods.h"
-#include "server/ui_call.h"
+#include "server/remote_call.h"
 
 #include <QLabel>
 #include <QSpinBox>

@@ -4,7 +4,7 @@
 #include "basket/basket_line_editor.h"
 #include "basket/order_submission.h"
 #include "basket/order_totals.h"
-#include "server/ui_call.h"
+#include "server/remote_call.h"
 #include "server/table_transfer.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_save_dialog.h"

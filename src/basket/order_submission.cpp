@@ -4,7 +4,7 @@
 #include "basket/basket_tab.h"
 #include "basket/choice_group.h"
 #include "basket/order_confirm_dialog.h"
-#include "server/ui_call.h"
+#include "server/remote_call.h"
 #include "login/table_checks.h"
 #include "server/table_transfer.h"
 

@@ -1,7 +1,6 @@
 #include "catalogue/list_load.h"
 
-#include "server/baglanti_kur.h"
-#include "server/server_methods.h"
+#include "server/remote_call.h"
 #include "server/table_transfer.h"
 
 bool loadList(RemoteConnection &connection, const ListCall &call, MemTable &into, LoadPhases *phases)
@@ -10,12 +9,9 @@ bool loadList(RemoteConnection &connection, const ListCall &call, MemTable &into
     LoadPhases &p = phases ? *phases : local;
     QElapsedTimer timer;
     timer.start();
-    if (!BaglantiKur(connection, false))
-        return true;
-    p.connectNs = timer.nsecsElapsed();
-    bool hata = false;
-    try {
-        TServerMethods1Client proxy(connection);
+    // The connection check's time is what passes before the call starts.
+    const bool done = callRemote(connection, false, [&](TServerMethods1Client &proxy) {
+        p.connectNs = timer.nsecsElapsed();
         timer.restart();
         MemTable *result = call(proxy);
         p.callNs = timer.nsecsElapsed();
@@ -25,11 +21,8 @@ bool loadList(RemoteConnection &connection, const ListCall &call, MemTable &into
         TabloyaAktar(*result, into);
         FormatAyarla(into);
         p.fillNs = timer.nsecsElapsed();
-    } catch (const std::exception &) {
-        hata = true;
-    }
-    connection.close();
-    return hata;
+    });
+    return !done;
 }
 
 

@@ -6,7 +6,7 @@
 #include "server/baglanti_kur.h"
 #include "server/connection.h"
 #include "server/server_methods.h"
-#include "server/ui_call.h"
+#include "server/remote_call.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
