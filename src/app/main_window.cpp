@@ -12,7 +12,6 @@
 #include "login/gui_thread.h"
 #include "login/message_dialog.h"
 #include "login/workstation.h"
-#include "server/baglanti_kur.h"
 #include "server/remote_call.h"
 #include "server/server_methods.h"
 #include "ui/background_task.h"
