@@ -202,6 +202,25 @@ void TForm1::setTabCaption(QWidget *sheet, const QString &caption)
     sPageControl1->setTabText(sPageControl1->indexOf(sheet), caption);
 }
 
+void TForm1::activateTab(QWidget *sheet)
+{
+    sPageControl1->setCurrentWidget(sheet);
+}
+
+void TForm1::whenShown(QWidget *sheet, QObject *context, std::function<void()> handler)
+{
+    connect(sPageControl1, &QTabWidget::currentChanged, context, [this, sheet, handler = std::move(handler)] {
+        if (sPageControl1->currentWidget() == sheet)
+            handler();
+    });
+}
+
+void TForm1::startSearch(const QString &text)
+{
+    araedit->setText(text);
+    stockList->Ara();
+}
+
 void TForm1::Button3Click()
 {
     Genelmenu->popup(Button3->mapToGlobal(QPoint(0, Button3->height())));

@@ -2,6 +2,8 @@
 #include "login/login_record.h"
 #include "server/memtable.h"
 #include "server/connection.h"
+#include "session/session.h"
+#include "session/tab_host.h"
 
 #include <QMainWindow>
 
@@ -40,7 +42,7 @@ struct TabCounters {
 
 // The main window: the only long-lived window. It owns the login record and the connection, runs
 // the login from its creation, hosts every tab, and ends the program after a confirmed close.
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public TabHost {
     Q_OBJECT
 public:
     // Shows the login over the window; true only after a successful login, with sbilgi filled.
@@ -50,11 +52,12 @@ public:
     explicit TForm1(LoginRunner runLogin = {}, QWidget *parent = nullptr);
     ~TForm1() override;
 
-    TSonucBilgisi sbilgi;
-    RemoteConnection bagc;
-    // Written only on the user-interface thread (start-up steps hand their results over).
-    double _USDKUR = 1.0;
-    double _EURKUR = 1.0;
+    // What the screens share; the names below are its members under their usual names.
+    Session session;
+    TSonucBilgisi &sbilgi = session.sbilgi;
+    RemoteConnection &bagc = session.bagc;
+    double &_USDKUR = session._USDKUR;
+    double &_EURKUR = session._EURKUR;
     int _acilisadet = 0;
 
     // Header labels from sbilgi; also after a salesperson's customer switch.
@@ -132,9 +135,12 @@ public:
     std::unique_ptr<BasketLineEditor> basketLines;
     std::unique_ptr<BasketTab> basketTab;
 
-    // The caption of a tab sheet (its page widget) in sPageControl1.
-    QString tabCaption(const QWidget *sheet) const;
-    void setTabCaption(QWidget *sheet, const QString &caption);
+    // TabHost: the tabs of sPageControl1, named by their sheet (page widget).
+    QString tabCaption(const QWidget *sheet) const override;
+    void setTabCaption(QWidget *sheet, const QString &caption) override;
+    void activateTab(QWidget *sheet) override;
+    void whenShown(QWidget *sheet, QObject *context, std::function<void()> handler) override;
+    void startSearch(const QString &text) override;
 
 signals:
     // The start-up task has run all its steps (its completion, on the user-interface thread).
