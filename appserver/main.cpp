@@ -1,4 +1,5 @@
 // morvatek-server: the reference application server.
+#include "admin.h"
 #include "database.h"
 #include "demo_seed.h"
 #include "http_side.h"
@@ -12,7 +13,8 @@
 
 namespace {
 
-bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions &demoOptions, quint16 &httpPort)
+bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions &demoOptions, quint16 &httpPort,
+           QStringList &adminArgs)
 {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Morvatek reference application server"));
@@ -28,7 +30,9 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
     const QCommandLineOption threads(QStringLiteral("threads"), QStringLiteral("Worker threads (default 64)."), QStringLiteral("n"));
     const QCommandLineOption http(QStringLiteral("http-port"), QStringLiteral("Port of the HTTP side (/ip.php, /health); 0 or absent: off."), QStringLiteral("port"));
     p.addOptions({listen, port, db, demoOpt, stock, cert, key, update, threads, http});
+    p.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("admin <verb> ...: back-office command (admin help lists the verbs)."));
     p.process(app);
+    adminArgs = p.positionalArguments();
 
     if (p.isSet(listen) && !config.listenAddress.setAddress(p.value(listen)))
         return false;
@@ -62,7 +66,9 @@ int main(int argc, char **argv)
     bool demo = false;
     DemoOptions demoOptions;
     quint16 httpPort = 0;
-    if (!parse(app, config, demo, demoOptions, httpPort)) {
+    QStringList adminArgs;
+    if (!parse(app, config, demo, demoOptions, httpPort, adminArgs)
+        || (!adminArgs.isEmpty() && adminArgs.first() != QLatin1String("admin"))) {
         qCritical("morvatek-server: invalid arguments (see --help)");
         return 2;
     }
@@ -72,6 +78,10 @@ int main(int argc, char **argv)
         if (demo) {
             seedDemo(db, demoOptions);
             out << demoLoginsText() << Qt::endl;
+        }
+        if (!adminArgs.isEmpty()) {
+            registerAllAdminVerbs();
+            return runAdmin(db, config, adminArgs.mid(1), out);
         }
     } catch (const RemoteError &e) {
         qCritical("morvatek-server: database: %s", qPrintable(e.message()));

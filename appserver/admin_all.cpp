@@ -1,0 +1,6 @@
+#include "admin.h"
+
+// Each area adds one line here.
+void registerAllAdminVerbs()
+{
+}
