@@ -110,7 +110,7 @@ void BM_SearchEnterToRows(benchmark::State &state)
         connect.push_back(ms(p.connectNs));
         fill.push_back(ms(p.fillNs));
         display.push_back(ms(screen.lastDisplayNs()));
-        if (form.stok.rowCount() != kRows)
+        if (form.stockList->table().rowCount() != kRows)
             state.SkipWithError("wrong row count");
     }
     state.counters["enter_to_rows_ms"] = median(total);

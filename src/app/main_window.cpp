@@ -20,7 +20,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -71,13 +70,6 @@ void sendLogout(RemoteConnection &connection, const TSonucBilgisi &bilgi)
 }
 
 } // namespace
-
-QString countCaption(double count, const QString &suffix)
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(count, 'f', QLocale::FloatingPointShortest) + suffix;
-}
 
 TForm1::TForm1(LoginRunner runLogin, QWidget *parent)
     : QMainWindow(parent), m_runLogin(runLogin ? std::move(runLogin) : LoginRunner(showLoginWindow))

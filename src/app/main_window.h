@@ -1,9 +1,9 @@
 #pragma once
 #include "login/login_record.h"
-#include "server/memtable.h"
 #include "server/connection.h"
 #include "session/session.h"
 #include "session/tab_host.h"
+#include "ui/count_caption.h"
 
 #include <QMainWindow>
 
@@ -25,11 +25,6 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 class StockListScreen;
-
-// A list tab's caption once its list is loaded: the count followed directly by the suffix, no
-// blanks ("0=Stok Listesi"). Whole counts print as integers; the balances figure prints in its
-// shortest decimal form with the locale's decimal separator.
-QString countCaption(double count, const QString &suffix);
 
 // One row of BalonGetir: the counters shown on the tab captions.
 struct TabCounters {
@@ -118,13 +113,6 @@ public:
     QFrame *Panel3 = nullptr;
     QFrame *Panel5 = nullptr;
     Marquee *kayanyazi = nullptr;
-
-    // The window's tables; each tab's screen shows one in its grid.
-    MemTable stok;
-    MemTable sepet;
-    MemTable kargo;
-    MemTable YENILER;
-    MemTable kampstok;
 
     // The screens of the tabs, built before the login so that the customer-type rules find their
     // grids (main_window_screens.cpp). Each screen adds its member here, one line.

@@ -1,5 +1,5 @@
-// Building the tab screens of the main window and applying the customer-type rules to them.
-// Each screen adds one line to each function.
+// Building the tab screens of the main window, wiring them to each other and applying the
+// customer-type rules to them. Each screen adds one line to each function.
 #include "main_window.h"
 
 #include "basket/basket_line_editor.h"
@@ -10,11 +10,22 @@
 void TForm1::buildScreens()
 {
     // -- build --
-    stockList = std::make_unique<StockListScreen>(*this);
-    newItems = ItemListScreen::newItems(*this);
-    campaignItems = ItemListScreen::campaignItems(*this);
-    basketLines = std::make_unique<BasketLineEditor>(*this);
-    basketTab = std::make_unique<BasketTab>(*this);
+    stockList = std::make_unique<StockListScreen>(
+        session, *this, StockListWidgets{sstoklistesi, araedit, SpeedButton2, SpeedButton1, gifstokara});
+    newItems = ItemListScreen::newItems(session, *this, syeniler, gifyeniler);
+    campaignItems = ItemListScreen::campaignItems(session, *this, skampanyali, gifkampanyali);
+    basketTab = std::make_unique<BasketTab>(session, *this, ssepet);
+    basketLines = std::make_unique<BasketLineEditor>(session, *basketTab, this);
+
+    // -- wiring --
+    const auto openItem = [this](ItemSource source, MemTable &table, qint32 stokno) {
+        basketLines->openForItem(source, table, stokno);
+    };
+    connect(stockList.get(), &StockListScreen::itemChosen, this, openItem);
+    connect(newItems.get(), &ItemListScreen::itemChosen, this, openItem);
+    connect(campaignItems.get(), &ItemListScreen::itemChosen, this, openItem);
+    connect(basketTab.get(), &BasketTab::lineChangeRequested, this,
+            [this](qint32 sirano) { basketLines->openForBasketLine(sirano); });
 }
 
 void TForm1::adaptScreensToCustomerType()

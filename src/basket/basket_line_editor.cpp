@@ -1,6 +1,5 @@
 #include "basket_line_editor.h"
 
-#include "app/main_window.h"
 #include "basket/add_to_basket_dialog.h"
 #include "basket/basket_tab.h"
 #include "basket/line_pricing.h"
@@ -8,6 +7,7 @@
 #include "server/baglanti_kur.h"
 #include "server/server_methods.h"
 #include "server/remote_call.h"
+#include "session/session.h"
 
 #include <QLabel>
 #include <QSpinBox>
@@ -87,19 +87,19 @@ struct Chosen {
 
 // Fills the dialog from the current row and its presets, shows it and returns the user's values,
 // or nothing when the user gave up.
-std::optional<Chosen> runDialog(TForm1 &form, const MemTable &t, bool basketLine,
+std::optional<Chosen> runDialog(Session &session, QWidget *parent, const MemTable &t, bool basketLine,
                                 const pricing::DialogPresets &p)
 {
-    Tstokayarinti dialog(&form);
+    Tstokayarinti dialog(parent);
     dialog._stokno = qint32(number(t, basketLine ? u"STOKNO" : u"STOK_STOKNO"));
-    dialog._bag = &form.bagc;
+    dialog._bag = &session.bagc;
     dialog.kdvoran = number(t, u"KDV");
     dialog.barkod->setText(shown(t, u"BARKOD"));
     dialog.adi->setText(shown(t, basketLine ? u"STOKADI" : u"ADI"));
     dialog.marka->setText(shown(t, u"MARKA"));
     dialog.finishkod->setText(shown(t, u"FINISHKOD"));
     dialog.model->setText(shown(t, u"MODEL"));
-    if (form.sbilgi.MusteriTipi == 2)
+    if (session.sbilgi.MusteriTipi == 2)
         dialog.unlockPriceAndDiscount();
     dialog.birimfiyat->setValue(p.birimfiyat);
     dialog.indoran->setValue(p.indoran);
@@ -136,15 +136,18 @@ std::optional<qint32> callBasket(RemoteConnection &connection, Call call)
 
 } // namespace
 
-BasketLineEditor::BasketLineEditor(TForm1 &form) : m_form(form) {}
+BasketLineEditor::BasketLineEditor(Session &session, BasketTab &basket, QWidget *dialogParent)
+    : m_session(session), m_basket(basket), m_dialogParent(dialogParent)
+{
+}
 
 void BasketLineEditor::openForItem(ItemSource source, MemTable &table, qint32 stokno)
 {
     if (!seek(table, u"STOK_STOKNO", stokno))
         return;
     ensureBasketLoaded();
-    if (seek(m_form.sepet, u"STOKNO", stokno)) {
-        openForBasketLine(qint32(number(m_form.sepet, u"SIRANO")));
+    if (seek(m_basket.table(), u"STOKNO", stokno)) {
+        openForBasketLine(qint32(number(m_basket.table(), u"SIRANO")));
         return;
     }
     addItem(source, table);
@@ -154,10 +157,10 @@ void BasketLineEditor::addItem(ItemSource source, MemTable &table)
 {
     const pricing::Source kind = pricingSource(source);
     pricing::DialogPresets presets = pricing::presetsFor(kind, sourceRow(kind, table));
-    if (source == ItemSource::Campaign && m_form.sbilgi.carikod.contains(QStringLiteral("BDM"))) {
+    if (source == ItemSource::Campaign && m_session.sbilgi.carikod.contains(QStringLiteral("BDM"))) {
         const QString maliyet = shown(table, u"MALIYET");
         const std::optional<double> cost =
-            pricing::costFromText(maliyet, m_form._USDKUR, m_form._EURKUR, number(table, u"KDV"));
+            pricing::costFromText(maliyet, m_session._USDKUR, m_session._EURKUR, number(table, u"KDV"));
         if (!cost) {
             showNotice(QStringLiteral("Ürünün maliyet fiyatı okunamadı: \"%1\"\r\nÜrün sepete eklenmedi.")
                            .arg(maliyet),
@@ -166,11 +169,11 @@ void BasketLineEditor::addItem(ItemSource source, MemTable &table)
         }
         pricing::applyCostPrice(presets, *cost, number(table, u"KDV"));
     }
-    const std::optional<Chosen> chosen = runDialog(m_form, table, false, presets);
+    const std::optional<Chosen> chosen = runDialog(m_session, m_dialogParent, table, false, presets);
     if (!chosen || (source == ItemSource::StockList && !available(*chosen, number(table, u"KALAN"))))
         return;
-    const TSonucBilgisi &bilgi = m_form.sbilgi;
-    const std::optional<qint32> result = callBasket(m_form.bagc, [&](TServerMethods1Client &proxy) {
+    const TSonucBilgisi &bilgi = m_session.sbilgi;
+    const std::optional<qint32> result = callBasket(m_session.bagc, [&](TServerMethods1Client &proxy) {
         return proxy.SepetEkle(copyOfRecord(bilgi), bilgi.CARINO, qint32(number(table, u"STOK_STOKNO")),
                                table.field(u"BARKOD").toString(), table.field(u"ADI").toString(), chosen->miktar,
                                double(qint32(number(table, u"KDV"))), chosen->fiyat, chosen->indirim,
@@ -182,16 +185,16 @@ void BasketLineEditor::addItem(ItemSource source, MemTable &table)
 
 void BasketLineEditor::openForBasketLine(qint32 sirano)
 {
-    MemTable &line = m_form.sepet;
+    MemTable &line = m_basket.table();
     if (!seek(line, u"SIRANO", sirano))
         return;
     const pricing::DialogPresets presets =
         pricing::presetsFor(pricing::Source::BasketLine, sourceRow(pricing::Source::BasketLine, line));
-    const std::optional<Chosen> chosen = runDialog(m_form, line, true, presets);
+    const std::optional<Chosen> chosen = runDialog(m_session, m_dialogParent, line, true, presets);
     if (!chosen || !available(*chosen, number(line, u"KALAN")))
         return;
-    const TSonucBilgisi &bilgi = m_form.sbilgi;
-    const std::optional<qint32> result = callBasket(m_form.bagc, [&](TServerMethods1Client &proxy) {
+    const TSonucBilgisi &bilgi = m_session.sbilgi;
+    const std::optional<qint32> result = callBasket(m_session.bagc, [&](TServerMethods1Client &proxy) {
         return proxy.SepetGuncelle(copyOfRecord(bilgi), bilgi.CARINO, 0, shown(line, u"BARKOD"), shown(line, u"STOKADI"),
                                    chosen->miktar, double(qint32(number(line, u"KDV"))), chosen->fiyat,
                                    chosen->indirim, bilgi.Sirano, sirano);
@@ -203,11 +206,11 @@ void BasketLineEditor::openForBasketLine(qint32 sirano)
 
 void BasketLineEditor::ensureBasketLoaded()
 {
-    if (!m_form.basketTab->isLoaded())
-        m_form.basketTab->SepetYukle();
+    if (!m_basket.isLoaded())
+        m_basket.SepetYukle();
 }
 
 void BasketLineEditor::reloadBasket()
 {
-    m_form.basketTab->SepetYukle();
+    m_basket.SepetYukle();
 }

@@ -1,18 +1,20 @@
 #pragma once
+#include "session/item_source.h"
+
 #include <QtGlobal>
 
+class BasketTab;
 class MemTable;
-class TForm1;
-
-// Which list an item was chosen in; each fills the add-to-basket dialog its own way.
-enum class ItemSource { StockList, NewItems, Campaign };
+class QWidget;
+class Session;
 
 // Adding an item to the server's basket or changing one of its lines: opens the add-to-basket
 // dialog with the prices of the source row, checks the quantity, sends the line and reloads the
 // basket. Everything runs on the user-interface thread, on the main connection.
 class BasketLineEditor {
 public:
-    explicit BasketLineEditor(TForm1 &form);
+    // The dialog opens over `dialogParent`; the basket tab holds the basket it changes.
+    BasketLineEditor(Session &session, BasketTab &basket, QWidget *dialogParent);
 
     // Double-click on an item list: an item already in the basket opens its basket line,
     // any other item is added from `table`'s row with STOK_STOKNO = stokno.
@@ -25,5 +27,7 @@ private:
     void ensureBasketLoaded();
     void reloadBasket();
 
-    TForm1 &m_form;
+    Session &m_session;
+    BasketTab &m_basket;
+    QWidget *m_dialogParent;
 };

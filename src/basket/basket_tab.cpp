@@ -1,11 +1,12 @@
 #include "basket/basket_tab.h"
 
-#include "app/main_window.h"
-#include "basket/basket_line_editor.h"
 #include "basket/order_submission.h"
 #include "basket/order_totals.h"
 #include "server/remote_call.h"
 #include "server/table_transfer.h"
+#include "session/session.h"
+#include "session/tab_host.h"
+#include "ui/count_caption.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_save_dialog.h"
 #include "ui/grid/grid_view.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -136,15 +136,13 @@ QString shownText(const MemTable &t, QStringView column)
 
 } // namespace
 
-BasketTab::BasketTab(TForm1 &form) : m_form(form)
+BasketTab::BasketTab(Session &session, TabHost &tabs, QWidget *sheet)
+    : m_session(session), m_tabs(tabs), m_sheet(sheet)
 {
-    m_order = std::make_unique<OrderSubmission>(form, *this);
+    m_order = std::make_unique<OrderSubmission>(session, *this);
     buildGrid();
     buildBottomPanel();
-    connect(form.sPageControl1, &QTabWidget::currentChanged, this, [this] {
-        if (m_form.sPageControl1->currentWidget() == m_form.ssepet)
-            ssepetShow();
-    });
+    m_tabs.whenShown(m_sheet, this, [this] { ssepetShow(); });
 }
 
 BasketTab::~BasketTab() = default;
@@ -158,7 +156,7 @@ void BasketTab::buildGrid()
     cxGridDBTableView1->setRowHeight(40);
     cxGridDBTableView1->setHeaderHeight(40);
     cxGridDBTableView1->setWeightedSizingOnResize(true);
-    m_form.ssepet->layout()->addWidget(cxGridDBTableView1);
+    m_sheet->layout()->addWidget(cxGridDBTableView1);
     connect(cxGridDBTableView1, &DataGrid::rowActivated, this, &BasketTab::Deitir1Click);
 
     PopupMenu1 = new QMenu(cxGridDBTableView1);
@@ -229,26 +227,26 @@ void BasketTab::buildBottomPanel()
         buttons->addWidget(b);
     }
     row->addLayout(buttons);
-    m_form.ssepet->layout()->addWidget(Panel4);
+    m_sheet->layout()->addWidget(Panel4);
     Toplamlar();
 }
 
 bool BasketTab::SepetYukle()
 {
-    const auto clone = m_form.bagc.clone();
+    const auto clone = m_session.bagc.clone();
     const bool called = callServer(*clone, [this](TServerMethods1Client &proxy) {
-        MemTable *rows = proxy.SepetVer(m_form.sbilgi.CARINO);
+        MemTable *rows = proxy.SepetVer(m_session.sbilgi.CARINO);
         if (!rows)
             throw RemoteError(QStringLiteral("Sepet alınamadı."));
         cxGridDBTableView1->detach();
-        TabloyaAktar(*rows, m_form.sepet);
-        FormatAyarla(m_form.sepet);
-        cxGridDBTableView1->setTable(&m_form.sepet);
+        TabloyaAktar(*rows, m_sepet);
+        FormatAyarla(m_sepet);
+        cxGridDBTableView1->setTable(&m_sepet);
     });
     if (!called)
         return false;
     m_loaded = true;
-    m_form.setTabCaption(m_form.ssepet, countCaption(double(m_form.sepet.rowCount()), QStringLiteral("=Sepet")));
+    m_tabs.setTabCaption(m_sheet, countCaption(double(m_sepet.rowCount()), QStringLiteral("=Sepet")));
     Toplamlar();
     return true;
 }
@@ -267,7 +265,7 @@ void BasketTab::ssepetShow()
 
 void BasketTab::Toplamlar()
 {
-    const OrderTotals t = computeOrderTotals(m_form.sepet);
+    const OrderTotals t = computeOrderTotals(m_sepet);
     const std::pair<QLabel *, double> shown[] = {
         {aratoplaml, t.toplam}, {indiriml, t.indirim}, {nettutarl, t.net}, {vergil, t.vergi}, {geneltoplaml, t.genel},
     };
@@ -288,18 +286,18 @@ void BasketTab::MusteriTipineUyarla(int musteriTipi)
 qint32 BasketTab::focusedLine()
 {
     const qsizetype row = cxGridDBTableView1->currentTableRow();
-    const int sirano = m_form.sepet.isOpen() ? m_form.sepet.columnIndex(u"SIRANO") : -1;
+    const int sirano = m_sepet.isOpen() ? m_sepet.columnIndex(u"SIRANO") : -1;
     if (row < 0 || sirano < 0)
         return -1;
-    m_form.sepet.setCurrentRow(row);
-    return qint32(m_form.sepet.intValue(row, sirano));
+    m_sepet.setCurrentRow(row);
+    return qint32(m_sepet.intValue(row, sirano));
 }
 
 void BasketTab::Deitir1Click()
 {
     const qint32 sirano = focusedLine();
     if (sirano >= 0)
-        m_form.basketLines->openForBasketLine(sirano);
+        emit lineChangeRequested(sirano);
 }
 
 void BasketTab::SatrSil1Click()
@@ -307,11 +305,11 @@ void BasketTab::SatrSil1Click()
     const qint32 sirano = focusedLine();
     if (sirano < 0)
         return;
-    const QString aciklama = shownText(m_form.sepet, u"BARKOD") + QStringLiteral("-") + shownText(m_form.sepet, u"STOKADI");
+    const QString aciklama = shownText(m_sepet, u"BARKOD") + QStringLiteral("-") + shownText(m_sepet, u"STOKADI");
     if (!askQuestion(QStringLiteral("Satırı silmek istiyor musunuz "), true))
         return;
-    const bool called = callServer(m_form.bagc, [&](TServerMethods1Client &proxy) {
-        proxy.SepetSatirSil(copyOfRecord(m_form.sbilgi), sirano, aciklama);
+    const bool called = callServer(m_session.bagc, [&](TServerMethods1Client &proxy) {
+        proxy.SepetSatirSil(copyOfRecord(m_session.sbilgi), sirano, aciklama);
     });
     if (!called)
         return;
@@ -321,12 +319,12 @@ void BasketTab::SatrSil1Click()
 
 void BasketTab::HepsiniSil1Click()
 {
-    if (!m_loaded || m_form.sepet.rowCount() == 0)
+    if (!m_loaded || m_sepet.rowCount() == 0)
         return;
     if (!askQuestion(QStringLiteral("Tüm Sepeti Silmek İstiyor musunuz "), true))
         return;
-    const bool called = callServer(m_form.bagc, [this](TServerMethods1Client &proxy) {
-        proxy.SepetHepsiniSil(copyOfRecord(m_form.sbilgi));
+    const bool called = callServer(m_session.bagc, [this](TServerMethods1Client &proxy) {
+        proxy.SepetHepsiniSil(copyOfRecord(m_session.sbilgi));
     });
     if (!called)
         return;
@@ -336,5 +334,5 @@ void BasketTab::HepsiniSil1Click()
 
 void BasketTab::Button2Click()
 {
-    saveToExcelWithDialog(*cxGridDBTableView1, &m_form);
+    saveToExcelWithDialog(*cxGridDBTableView1, m_sheet->window());
 }

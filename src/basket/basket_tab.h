@@ -1,4 +1,6 @@
 #pragma once
+#include "server/memtable.h"
+
 #include <QObject>
 
 #include <memory>
@@ -10,7 +12,9 @@ class QMenu;
 class QAction;
 class QFrame;
 class QPushButton;
-class TForm1;
+class QWidget;
+class Session;
+class TabHost;
 
 // The basket tab "Sepet": the account's basket as the server keeps it, its totals over the
 // selected lines, line change and deletion, spreadsheet export, and (through OrderSubmission)
@@ -19,10 +23,16 @@ class TForm1;
 class BasketTab : public QObject {
     Q_OBJECT
 public:
-    explicit BasketTab(TForm1 &form);
+    // `sheet` is the tab's page (ssepet); the grid and the bottom panel go into its layout.
+    BasketTab(Session &session, TabHost &tabs, QWidget *sheet);
     ~BasketTab() override;
 
-    // Reloads form.sepet with SepetVer, sets the tab caption and recomputes the totals. On a
+    // The basket as last loaded (sepet), which the grid shows.
+    MemTable &table() { return m_sepet; }
+    QWidget *sheet() const { return m_sheet; }
+    Session &session() const { return m_session; }
+
+    // Reloads sepet with SepetVer, sets the tab caption and recomputes the totals. On a
     // failed connection the basket and the totals stay as they were (and false is returned).
     bool SepetYukle();
     // True once the basket has been loaded at least once.
@@ -30,7 +40,7 @@ public:
 
     // The tab is shown: basket load, then the delivery and cargo options.
     void ssepetShow();
-    // The totals labels from the selected lines of form.sepet.
+    // The totals labels from the selected lines of sepet.
     void Toplamlar();
     // The customer-type rules of the basket grid (after login).
     void MusteriTipineUyarla(int musteriTipi);
@@ -56,13 +66,20 @@ public:
 
     OrderSubmission &order() const { return *m_order; }
 
+signals:
+    // "Satır Değiştir" or a double-click on the line with this SIRANO.
+    void lineChangeRequested(qint32 sirano);
+
 private:
     void buildGrid();
     void buildBottomPanel();
-    // The SIRANO of the focused grid line, made the current line of form.sepet; -1 when none.
+    // The SIRANO of the focused grid line, made the current line of sepet; -1 when none.
     qint32 focusedLine();
 
-    TForm1 &m_form;
+    Session &m_session;
+    TabHost &m_tabs;
+    QWidget *m_sheet;
+    MemTable m_sepet;
     std::unique_ptr<OrderSubmission> m_order;
     bool m_loaded = false;
 };

@@ -1,12 +1,12 @@
 #include "basket/order_submission.h"
 
-#include "app/main_window.h"
 #include "basket/basket_tab.h"
 #include "basket/choice_group.h"
 #include "basket/order_confirm_dialog.h"
 #include "server/remote_call.h"
 #include "login/table_checks.h"
 #include "server/table_transfer.h"
+#include "session/session.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -78,8 +78,9 @@ QGroupBox *group(const QString &title, QWidget *content)
 
 } // namespace
 
-OrderSubmission::OrderSubmission(TForm1 &form, BasketTab &tab)
-    : m_form(form), m_tab(tab), m_confirm([&form](const QString &summary) { return confirmOrder(summary, &form); })
+OrderSubmission::OrderSubmission(Session &session, BasketTab &tab)
+    : m_session(session), m_tab(tab),
+      m_confirm([&tab](const QString &summary) { return confirmOrder(summary, tab.sheet()->window()); })
 {
     teslimbox = new ChoiceGroup(QStringLiteral("Teslim Durumu"));
     teslimbox->setObjectName(QStringLiteral("teslimbox"));
@@ -126,7 +127,7 @@ void OrderSubmission::addChoicesTo(QBoxLayout &row)
 
 void OrderSubmission::SecenekleriYukle()
 {
-    const auto clone = m_form.bagc.clone();
+    const auto clone = m_session.bagc.clone();
     callServer(*clone, [this, &clone](TServerMethods1Client &proxy) {
         fillChoices(*teslimbox, proxy.TeslimVer());
         teslimbox->setItemIndex(std::min(1, teslimbox->count() - 1));
@@ -146,18 +147,18 @@ void OrderSubmission::boxkargoClick()
 
 void OrderSubmission::KargolariYukle(int gn)
 {
-    const bool called = callServer(m_form.bagc, [this, gn](TServerMethods1Client &proxy) {
+    const bool called = callServer(m_session.bagc, [this, gn](TServerMethods1Client &proxy) {
         MemTable *rows = proxy.KargolarVer(gn);
         if (rows)
-            TabloyaAktar(*rows, m_form.kargo);
+            TabloyaAktar(*rows, m_kargo);
     });
     if (!called)
         return;
     const QSignalBlocker quiet(kargocombo);   // the company choice runs once, below
     kargocombo->clear();
-    const int adi = m_form.kargo.columnIndex(u"ADI");
-    for (qsizetype row = 0; adi >= 0 && row < m_form.kargo.rowCount(); ++row)
-        kargocombo->addItem(m_form.kargo.text(row, adi));
+    const int adi = m_kargo.columnIndex(u"ADI");
+    for (qsizetype row = 0; adi >= 0 && row < m_kargo.rowCount(); ++row)
+        kargocombo->addItem(m_kargo.text(row, adi));
     if (kargocombo->count() > 0) {
         kargocombo->setCurrentIndex(0);
         kargocomboChange();
@@ -166,7 +167,7 @@ void OrderSubmission::KargolariYukle(int gn)
 
 void OrderSubmission::kargocomboChange()
 {
-    const MemTable &kargo = m_form.kargo;
+    const MemTable &kargo = m_kargo;
     const qsizetype row = cargoRow(kargo, kargocombo->currentText());
     const int uyari = kargo.isOpen() ? kargo.columnIndex(u"UYARI") : -1;
     uyarikargo->setText(row >= 0 && uyari >= 0 ? kargo.displayText(row, uyari) : QString());
@@ -174,7 +175,7 @@ void OrderSubmission::kargocomboChange()
 
 void OrderSubmission::Button1Click()
 {
-    const OrderChoices choices{m_tab.isLoaded() && SeciliVarMi(m_form.sepet), teslimbox->itemIndex() >= 0,
+    const OrderChoices choices{m_tab.isLoaded() && SeciliVarMi(m_tab.table()), teslimbox->itemIndex() >= 0,
                                boxkargo->itemIndex() >= 0, kargocombo->currentIndex() >= 0};
     const QString warning = siparisKontrolMesaji(choices);
     if (!warning.isEmpty()) {
@@ -184,14 +185,14 @@ void OrderSubmission::Button1Click()
         return;
     }
 
-    const MemTable &kargo = m_form.kargo;
+    const MemTable &kargo = m_kargo;
     const qsizetype row = cargoRow(kargo, kargocombo->currentText());
     const int sirano = kargo.isOpen() ? kargo.columnIndex(u"SIRANO") : -1;
     const int kargoSirano = row >= 0 && sirano >= 0 ? int(kargo.intValue(row, sirano)) : 0;
     const int teslim = teslimbox->itemIndex();
     const int kargoTuru = boxkargo->itemIndex();
 
-    const OrderSummary summary{m_form.sbilgi.ADI, m_form.sbilgi.CariAdi, teslimbox->caption(teslim),
+    const OrderSummary summary{m_session.sbilgi.ADI, m_session.sbilgi.CariAdi, teslimbox->caption(teslim),
                                boxkargo->caption(kargoTuru), m_tab.geneltoplaml->text(),
                                kargocombo->currentText(), aciklamagir->toPlainText()};
     if (!m_confirm(siparisOzeti(summary)))
@@ -209,9 +210,9 @@ void OrderSubmission::Button1Click()
 bool OrderSubmission::Gonder(int teslim, int kargoTuru, int kargoSirano)
 {
     bool saved = false;
-    const TSonucBilgisi &bilgi = m_form.sbilgi;
+    const TSonucBilgisi &bilgi = m_session.sbilgi;
     const QString aciklama = aciklamagir->toPlainText();
-    const bool called = callServer(m_form.bagc, [&](TServerMethods1Client &proxy) {
+    const bool called = callServer(m_session.bagc, [&](TServerMethods1Client &proxy) {
         saved = proxy.SiparisKaydet(copyOfRecord(bilgi), bilgi.CARINO, teslim, kargoTuru, aciklama, bilgi.Sirano,
                                     kargoSirano);
     });

@@ -1,4 +1,6 @@
 #pragma once
+#include "server/memtable.h"
+
 #include <QObject>
 #include <QString>
 
@@ -11,7 +13,7 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class TForm1;
+class Session;
 
 // The seven lines of the order confirmation, in the order shown.
 struct OrderSummary {
@@ -48,13 +50,13 @@ public:
     // Asks whether to send the order with this summary; true for "Evet".
     using Confirmation = std::function<bool(const QString &summary)>;
 
-    OrderSubmission(TForm1 &form, BasketTab &tab);
+    OrderSubmission(Session &session, BasketTab &tab);
     ~OrderSubmission() override;
 
     // Delivery options (the second preselected) and cargo types (none chosen) from the server.
     void SecenekleriYukle();
     void boxkargoClick();
-    // The cargo companies of the type with id `gn` into `kargo` and kargocombo.
+    // The cargo companies of the type with id `gn` into kargo and kargocombo.
     void KargolariYukle(int gn);
     void kargocomboChange();
     void Button1Click();
@@ -63,7 +65,7 @@ public:
     // the group "Kargo" and the group "Mesaj".
     void addChoicesTo(QBoxLayout &row);
 
-    // The default shows TONAYSIP over the main window.
+    // The default shows TONAYSIP over the window of the basket tab.
     void setConfirmation(Confirmation confirmation) { m_confirm = std::move(confirmation); }
 
     ChoiceGroup *teslimbox = nullptr;
@@ -76,7 +78,9 @@ public:
 private:
     bool Gonder(int teslim, int kargoTuru, int kargoSirano);
 
-    TForm1 &m_form;
+    Session &m_session;
     BasketTab &m_tab;
+    // The cargo companies of the chosen cargo type (kargo).
+    MemTable m_kargo;
     Confirmation m_confirm;
 };

@@ -1,22 +1,21 @@
 #include "catalogue/item_dispatch.h"
 
-#include "app/main_window.h"
 #include "server/memtable.h"
 #include "ui/grid/data_grid.h"
 
 #include <QScopeGuard>
 
-void dispatchFocusedRow(TForm1 &form, ItemSource source, DataGrid &grid)
+void dispatchFocusedRow(DataGrid &grid, const std::function<void(MemTable &table, qint32 stokno)> &open)
 {
     static bool dispatching = false;   // user-interface thread only
     MemTable *table = grid.table();
     const qsizetype row = grid.currentTableRow();
-    if (dispatching || !table || row < 0 || !form.basketLines)
+    if (dispatching || !table || row < 0)
         return;
     const int col = table->columnIndex(u"STOK_STOKNO");
     if (col < 0 || table->isNull(row, col))
         return;
     dispatching = true;
     const auto release = qScopeGuard([] { dispatching = false; });
-    form.basketLines->openForItem(source, *table, qint32(table->intValue(row, col)));
+    open(*table, qint32(table->intValue(row, col)));
 }

@@ -1,10 +1,12 @@
 #include "catalogue/item_lists.h"
 
-#include "app/main_window.h"
 #include "catalogue/item_columns.h"
 #include "catalogue/item_dispatch.h"
 #include "login/message_dialog.h"
 #include "server/server_methods.h"
+#include "session/session.h"
+#include "session/tab_host.h"
+#include "ui/count_caption.h"
 #include "ui/background_task.h"
 #include "ui/busy_indicator.h"
 #include "ui/grid/data_grid.h"
@@ -13,7 +15,6 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QScreen>
-#include <QTabWidget>
 
 namespace {
 
@@ -32,45 +33,49 @@ DataGrid *makeGrid(QWidget *sheet, const char *name, const char *family, int pix
 
 } // namespace
 
-std::unique_ptr<ItemListScreen> ItemListScreen::newItems(TForm1 &form)
+std::unique_ptr<ItemListScreen> ItemListScreen::newItems(Session &session, TabHost &tabs, QWidget *sheet,
+                                                         BusyIndicator *busy)
 {
-    DataGrid *grid = makeGrid(form.syeniler, "cxGridDBTableView5", "Tahoma", 13, newItemsColumns());
+    DataGrid *grid = makeGrid(sheet, "cxGridDBTableView5", "Tahoma", 13, newItemsColumns());
     // The columns share the grid's width; rows grow to their text (the list is short).
     grid->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grid->view()->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid->setHeaderHeight(55);
-    Setup setup{ItemSource::NewItems, form.syeniler, form.gifyeniler, &form.YENILER, QStringLiteral("=Yeni Stoklar"),
+    Setup setup{ItemSource::NewItems, sheet, busy, QStringLiteral("=Yeni Stoklar"),
                 [](TServerMethods1Client &proxy, qint32 carino, qint32) { return proxy.YenilerVer(carino); }, true, false};
-    return std::unique_ptr<ItemListScreen>(new ItemListScreen(form, std::move(setup), grid));
+    return std::unique_ptr<ItemListScreen>(new ItemListScreen(session, tabs, std::move(setup), grid));
 }
 
-std::unique_ptr<ItemListScreen> ItemListScreen::campaignItems(TForm1 &form)
+std::unique_ptr<ItemListScreen> ItemListScreen::campaignItems(Session &session, TabHost &tabs, QWidget *sheet,
+                                                              BusyIndicator *busy)
 {
-    DataGrid *grid = makeGrid(form.skampanyali, "cxGridDBTableViewkampanyali", "Arial", 11, campaignItemsColumns());
+    DataGrid *grid = makeGrid(sheet, "cxGridDBTableViewkampanyali", "Arial", 11, campaignItemsColumns());
     grid->setRowHeight(55);
     grid->setHeaderHeight(40);
     grid->setWeightedSizingOnResize(true);   // cxkampanyaliResize
-    Setup setup{ItemSource::Campaign, form.skampanyali, form.gifkampanyali, &form.kampstok,
-                QStringLiteral("=Kampanyalı"),
+    Setup setup{ItemSource::Campaign, sheet, busy, QStringLiteral("=Kampanyalı"),
                 [](TServerMethods1Client &proxy, qint32 carino, qint32 musteriTipi) {
                     return proxy.KampanyaliVer(carino, musteriTipi);
                 },
                 false, true};
-    return std::unique_ptr<ItemListScreen>(new ItemListScreen(form, std::move(setup), grid));
+    return std::unique_ptr<ItemListScreen>(new ItemListScreen(session, tabs, std::move(setup), grid));
 }
 
-ItemListScreen::ItemListScreen(TForm1 &form, Setup setup, DataGrid *grid)
-    : m_form(form), m_setup(std::move(setup)), m_grid(grid)
+ItemListScreen::ItemListScreen(Session &session, TabHost &tabs, Setup setup, DataGrid *grid)
+    : m_session(session), m_tabs(tabs), m_setup(std::move(setup)), m_grid(grid)
 {
-    m_grid->setTable(m_setup.table);
-    connect(m_grid, &DataGrid::rowActivated, this, [this] { dispatchFocusedRow(m_form, m_setup.source, *m_grid); });
-    connect(form.sPageControl1, &QTabWidget::currentChanged, this, [this] {
-        if (m_form.sPageControl1->currentWidget() == m_setup.sheet)
-            show();
+    m_grid->setTable(&m_table);
+    connect(m_grid, &DataGrid::rowActivated, this, [this] {
+        dispatchFocusedRow(*m_grid, [this](MemTable &table, qint32 stokno) { emit itemChosen(m_setup.source, table, stokno); });
     });
+    m_tabs.whenShown(m_setup.sheet, this, [this] { show(); });
 }
 
-ItemListScreen::~ItemListScreen() = default;
+ItemListScreen::~ItemListScreen()
+{
+    // A load still waiting for a worker never starts; one running finishes on its own copies.
+    m_load.cancel();
+}
 
 void ItemListScreen::show()
 {
@@ -83,12 +88,12 @@ void ItemListScreen::show()
     m_grid->detach();
     m_grid->setUpdatesEnabled(false);
 
-    std::shared_ptr<RemoteConnection> connection = m_form.bagc.clone();
-    const qint32 carino = m_form.sbilgi.CARINO;
-    const qint32 musteriTipi = m_form.sbilgi.MusteriTipi;
+    std::shared_ptr<RemoteConnection> connection = m_session.bagc.clone();
+    const qint32 carino = m_session.sbilgi.CARINO;
+    const qint32 musteriTipi = m_session.sbilgi.MusteriTipi;
     auto call = m_setup.call;
     auto result = std::make_shared<MemTable>();
-    startTask<bool>(
+    m_load = startTask<bool>(
         this,
         [connection, carino, musteriTipi, call, result] {
             const ListCall bound = [&](TServerMethods1Client &proxy) { return call(proxy, carino, musteriTipi); };
@@ -100,10 +105,10 @@ void ItemListScreen::show()
 void ItemListScreen::loadCompleted(bool hata, MemTable &result)
 {
     if (!hata) {
-        *m_setup.table = std::move(result);
-        m_form.setTabCaption(m_setup.sheet, countCaption(double(m_setup.table->rowCount()), m_setup.suffix));
+        m_table = std::move(result);
+        m_tabs.setTabCaption(m_setup.sheet, countCaption(double(m_table.rowCount()), m_setup.suffix));
     }
-    m_grid->setTable(m_setup.table);
+    m_grid->setTable(&m_table);
     m_grid->setUpdatesEnabled(true);
     m_grid->setEnabled(true);
     if (m_setup.weighted && m_grid->screen())

@@ -1,11 +1,13 @@
 #include "catalogue/stock_list.h"
 
-#include "app/main_window.h"
 #include "catalogue/item_columns.h"
 #include "catalogue/item_dispatch.h"
 #include "catalogue/search_text.h"
 #include "login/message_dialog.h"
 #include "server/server_methods.h"
+#include "session/session.h"
+#include "session/tab_host.h"
+#include "ui/count_caption.h"
 #include "ui/background_task.h"
 #include "ui/busy_indicator.h"
 #include "ui/grid/data_grid.h"
@@ -17,7 +19,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStyle>
-#include <QTabWidget>
 #include <QToolButton>
 
 namespace {
@@ -56,25 +57,33 @@ void fillWidth(DataGrid &grid)
 
 } // namespace
 
-StockListScreen::StockListScreen(TForm1 &form) : m_form(form)
+StockListScreen::StockListScreen(Session &session, TabHost &tabs, const StockListWidgets &widgets)
+    : m_session(session), m_tabs(tabs), m_widgets(widgets)
 {
     buildGrid();
     buildMenu();
-    installSearchFolding(form.araedit);
-    connect(form.araedit, &QLineEdit::returnPressed, this, &StockListScreen::Ara);
-    connect(form.SpeedButton2, &QToolButton::clicked, this, &StockListScreen::SpeedButton2Click);
-    connect(form.SpeedButton1, &QToolButton::clicked, this, &StockListScreen::SpeedButton1Click);
-    connect(form.sPageControl1, &QTabWidget::currentChanged, this, [this] {
-        if (m_form.sPageControl1->currentWidget() == m_form.sstoklistesi)
-            sstoklistesiShow();
-    });
+    installSearchFolding(m_widgets.searchEdit);
+    connect(m_widgets.searchEdit, &QLineEdit::returnPressed, this, &StockListScreen::Ara);
+    connect(m_widgets.searchButton, &QToolButton::clicked, this, &StockListScreen::SpeedButton2Click);
+    connect(m_widgets.clearButton, &QToolButton::clicked, this, &StockListScreen::SpeedButton1Click);
+    m_tabs.whenShown(m_widgets.sheet, this, [this] { sstoklistesiShow(); });
 }
 
-StockListScreen::~StockListScreen() = default;
+StockListScreen::~StockListScreen()
+{
+    // A search still waiting for a worker never starts; one running finishes on its own copies.
+    m_search.cancel();
+}
+
+void StockListScreen::dispatchFocusedRow()
+{
+    ::dispatchFocusedRow(*cxGrid1DBTableView1,
+                         [this](MemTable &table, qint32 stokno) { emit itemChosen(ItemSource::StockList, table, stokno); });
+}
 
 void StockListScreen::buildGrid()
 {
-    auto *grid = new DataGrid(m_form.sstoklistesi);
+    auto *grid = new DataGrid(m_widgets.sheet);
     grid->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(13);
@@ -83,11 +92,10 @@ void StockListScreen::buildGrid()
     grid->setHeaderHeight(40);
     grid->setRowHeight(60);
     grid->view()->setWordWrap(true);
-    grid->setTable(&m_form.stok);
-    m_form.sstoklistesi->layout()->addWidget(grid);
+    grid->setTable(&m_stok);
+    m_widgets.sheet->layout()->addWidget(grid);
     grid->installEventFilter(this);
-    connect(grid, &DataGrid::rowActivated, this,
-            [this] { dispatchFocusedRow(m_form, ItemSource::StockList, *cxGrid1DBTableView1); });
+    connect(grid, &DataGrid::rowActivated, this, &StockListScreen::dispatchFocusedRow);
     cxGrid1DBTableView1 = grid;
 }
 
@@ -107,8 +115,7 @@ void StockListScreen::buildMenu()
     N9 = popstok->addSeparator();
     N9->setObjectName(QStringLiteral("N9"));
     s3 = item("s3", "Siparişleri Göster");
-    connect(S2, &QAction::triggered, this,
-            [this] { dispatchFocusedRow(m_form, ItemSource::StockList, *cxGrid1DBTableView1); });
+    connect(S2, &QAction::triggered, this, &StockListScreen::dispatchFocusedRow);
     connect(B1, &QAction::triggered, this, &StockListScreen::balancesRequested);
     connect(s3, &QAction::triggered, this, &StockListScreen::s3Click);
 
@@ -130,33 +137,32 @@ void StockListScreen::s3Click()
 
 void StockListScreen::SpeedButton2Click()
 {
-    if (m_form.araedit->isEnabled())
+    if (m_widgets.searchEdit->isEnabled())
         Ara();
 }
 
 void StockListScreen::Ara()
 {
-    if (m_form.sPageControl1->currentWidget() != m_form.sstoklistesi)
-        m_form.sPageControl1->setCurrentWidget(m_form.sstoklistesi);
-    if (m_form.araedit->text().trimmed().size() < 3) {
+    m_tabs.activateTab(m_widgets.sheet);
+    if (m_widgets.searchEdit->text().trimmed().size() < 3) {
         showNotice(QStringLiteral("Lütfen en az 3 harf giriniz !"), MessageKind::Warning);
         return;
     }
     m_searching = true;
-    m_form.araedit->setEnabled(false);
-    m_form.gifstokara->show();
+    m_widgets.searchEdit->setEnabled(false);
+    m_widgets.busy->show();
     cxGrid1DBTableView1->detach();
     cxGrid1DBTableView1->setUpdatesEnabled(false);
     cxGrid1DBTableView1->clearFilters();
 
     // The worker gets copies only; the result is handed over in the completion, so a window
     // closed meanwhile never has its table written by a late worker.
-    std::shared_ptr<RemoteConnection> connection = m_form.bagc.clone();
-    std::shared_ptr<const TSonucBilgisi> bilgi = copyOfRecord(m_form.sbilgi);
-    const QString kod = m_form.araedit->text();
+    std::shared_ptr<RemoteConnection> connection = m_session.bagc.clone();
+    std::shared_ptr<const TSonucBilgisi> bilgi = copyOfRecord(m_session.sbilgi);
+    const QString kod = m_widgets.searchEdit->text();
     auto result = std::make_shared<MemTable>();
     auto phases = std::make_shared<LoadPhases>();
-    startTask<bool>(
+    m_search = startTask<bool>(
         this,
         [connection, bilgi, kod, result, phases] {
             const ListCall call = [&](TServerMethods1Client &proxy) {
@@ -175,21 +181,21 @@ void StockListScreen::searchCompleted(bool hata, MemTable &result)
     QElapsedTimer display;
     display.start();
     if (hata) {
-        m_form.stok = MemTable();
+        m_stok = MemTable();
     } else {
-        m_form.stok = std::move(result);
-        m_form.setTabCaption(m_form.sstoklistesi,
-                             countCaption(double(m_form.stok.rowCount()), QStringLiteral("=Stok Listesi")));
+        m_stok = std::move(result);
+        m_tabs.setTabCaption(m_widgets.sheet,
+                             countCaption(double(m_stok.rowCount()), QStringLiteral("=Stok Listesi")));
     }
-    m_form.araedit->setEnabled(true);
-    cxGrid1DBTableView1->setTable(&m_form.stok);
+    m_widgets.searchEdit->setEnabled(true);
+    cxGrid1DBTableView1->setTable(&m_stok);
     cxGrid1DBTableView1->setUpdatesEnabled(true);
-    m_form.araedit->selectAll();
-    m_form.araedit->setFocus();
-    m_form.gifstokara->hide();
+    m_widgets.searchEdit->selectAll();
+    m_widgets.searchEdit->setFocus();
+    m_widgets.busy->hide();
     m_searching = false;
     if (hata) {
-        m_form.setTabCaption(m_form.sstoklistesi, kStokListesi);
+        m_tabs.setTabCaption(m_widgets.sheet, kStokListesi);
         showNotice(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"), MessageKind::Error);
     }
     applyLayoutRule();
@@ -201,23 +207,23 @@ void StockListScreen::searchCompleted(bool hata, MemTable &result)
 void StockListScreen::emptyList()
 {
     cxGrid1DBTableView1->detach();
-    m_form.stok = MemTable();
-    cxGrid1DBTableView1->setTable(&m_form.stok);
+    m_stok = MemTable();
+    cxGrid1DBTableView1->setTable(&m_stok);
 }
 
 void StockListScreen::SpeedButton1Click()
 {
-    if (!m_form.araedit->isEnabled())
+    if (!m_widgets.searchEdit->isEnabled())
         return;
-    if (m_form.stok.isOpen()) {
+    if (m_stok.isOpen()) {
         emptyList();
-        m_form.setTabCaption(m_form.sstoklistesi, kStokListesi);
+        m_tabs.setTabCaption(m_widgets.sheet, kStokListesi);
     }
-    m_form.sPageControl1->setCurrentWidget(m_form.sstoklistesi);
+    m_tabs.activateTab(m_widgets.sheet);
     cxGrid1DBTableView1->clearFilters();
-    m_form.araedit->clear();
-    m_form.araedit->selectAll();
-    m_form.araedit->setFocus();
+    m_widgets.searchEdit->clear();
+    m_widgets.searchEdit->selectAll();
+    m_widgets.searchEdit->setFocus();
 }
 
 void StockListScreen::sstoklistesiShow()
@@ -229,7 +235,7 @@ void StockListScreen::applyLayoutRule()
 {
     DataGrid &grid = *cxGrid1DBTableView1;
     grid.setUpdatesEnabled(false);
-    const bool wide = m_form.width() > kWideWindow;
+    const bool wide = m_widgets.sheet->window()->width() > kWideWindow;
     for (const char *field : {"KDVDAHIL", "NETFIYAT", "INDIRIM", "KAMPFIYAT", "LISTEFIYAT1"}) {
         // Type 4 never sees the campaign price, whatever the width.
         const bool hiddenForType = m_musteriTipi == 4 && qstrcmp(field, "KAMPFIYAT") == 0;
@@ -264,7 +270,7 @@ void StockListScreen::adaptToCustomerType(int musteriTipi)
 
 bool StockListScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == cxGrid1DBTableView1 && event->type() == QEvent::Resize && m_form.araedit->isEnabled())
+    if (watched == cxGrid1DBTableView1 && event->type() == QEvent::Resize && m_widgets.searchEdit->isEnabled())
         applyLayoutRule();
     return QObject::eventFilter(watched, event);
 }

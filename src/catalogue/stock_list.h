@@ -1,20 +1,41 @@
 #pragma once
 #include "catalogue/list_load.h"
+#include "server/memtable.h"
+#include "session/item_source.h"
 
+#include <QFuture>
 #include <QObject>
 
+class BusyIndicator;
 class DataGrid;
 class QAction;
+class QLineEdit;
 class QMenu;
-class TForm1;
+class QToolButton;
+class QWidget;
+class Session;
+class TabHost;
 
-// The stock tab: the search from araedit into the table stok, the stock grid with its price cell
-// and layout rule, and its popup menu. Owned by TForm1; its widgets live in the form.
+// The widgets of the main window's search bar and stock tab that the stock list works with.
+struct StockListWidgets {
+    QWidget *sheet = nullptr;              // sstoklistesi, whose layout takes the grid
+    QLineEdit *searchEdit = nullptr;       // araedit
+    QToolButton *searchButton = nullptr;   // SpeedButton2, "Ara"
+    QToolButton *clearButton = nullptr;    // SpeedButton1, "Temizle"
+    BusyIndicator *busy = nullptr;         // gifstokara
+};
+
+// The stock tab: the search from araedit into its table stok, the stock grid with its price cell
+// and layout rule, and its popup menu.
 class StockListScreen : public QObject {
     Q_OBJECT
 public:
-    explicit StockListScreen(TForm1 &form);
+    StockListScreen(Session &session, TabHost &tabs, const StockListWidgets &widgets);
     ~StockListScreen() override;
+
+    // The table stok the grid shows.
+    MemTable &table() { return m_stok; }
+    const MemTable &table() const { return m_stok; }
 
     // Enter in araedit, and "Ara" while araedit is enabled.
     void Ara();
@@ -45,6 +66,8 @@ signals:
     // "Sipariş Bakiyeleriniz" and "Siparişleri Göster" (the windows they open come later).
     void balancesRequested();
     void itemOrdersRequested(qint32 stokno);
+    // A row was chosen for the basket ("Sepete Ekle", double-click, Enter).
+    void itemChosen(ItemSource source, MemTable &table, qint32 stokno);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -55,8 +78,13 @@ private:
     void searchCompleted(bool hata, MemTable &result);
     void emptyList();
     void s3Click();
+    void dispatchFocusedRow();
 
-    TForm1 &m_form;
+    Session &m_session;
+    TabHost &m_tabs;
+    StockListWidgets m_widgets;
+    MemTable m_stok;
+    QFuture<bool> m_search;
     bool m_searching = false;
     int m_musteriTipi = 0;
     LoadPhases m_phases;

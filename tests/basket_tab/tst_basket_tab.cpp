@@ -290,7 +290,7 @@ private slots:
         showBasket();
         QVERIFY(tab().isLoaded());
         QCOMPARE(m_form->tabCaption(m_form->ssepet), QStringLiteral("3=Sepet"));
-        QCOMPARE(m_form->sepet.rowCount(), 3);
+        QCOMPARE(m_form->basketTab->table().rowCount(), 3);
         const QStringList expected{QStringLiteral("150.00"), QStringLiteral("10.00"), QStringLiteral("140.00"),
                                    QStringLiteral("25.20"), QStringLiteral("165.20")};
         QStringList shown;
@@ -406,7 +406,7 @@ private slots:
         const QList<std::pair<qint32, QString>> expectedDeleted =
             yes ? QList<std::pair<qint32, QString>>{{13, QStringLiteral("BRK-3-Silecek")}} : QList<std::pair<qint32, QString>>{};
         QCOMPARE(m_server.deleted, expectedDeleted);
-        QCOMPARE(m_form->sepet.rowCount(), yes ? 2 : 3);
+        QCOMPARE(m_form->basketTab->table().rowCount(), yes ? 2 : 3);
         QCOMPARE(tab().geneltoplaml->text(), yes ? QStringLiteral("106.20") : QStringLiteral("165.20"));
         QCOMPARE(messages(*m_dialogs).size(), yes ? 2 : 1);
         if (yes)
@@ -545,7 +545,7 @@ private slots:
         QCOMPARE(m_server.orders.size(), calls);
         QCOMPARE(messages(*m_dialogs), shown);
         // Basket and choices as they were.
-        QCOMPARE(m_form->sepet.rowCount(), 3);
+        QCOMPARE(m_form->basketTab->table().rowCount(), 3);
         QCOMPARE(order().aciklamagir->toPlainText(), QStringLiteral("Acil\nteslim"));
         QCOMPARE(order().teslimbox->itemIndex(), 1);
         QCOMPARE(order().boxkargo->itemIndex(), 0);

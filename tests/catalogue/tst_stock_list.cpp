@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(stockCaption(*form), QString::number(rows) + QStringLiteral("=Stok Listesi"));
         DataGrid *grid = form->findChild<DataGrid *>(QStringLiteral("cxGrid1DBTableView1"));
         QVERIFY(grid);
-        QCOMPARE(grid->table(), &form->stok);
+        QCOMPARE(grid->table(), &form->stockList->table());
         QCOMPARE(grid->model()->rowCount(), rows);
         QVERIFY(messages().isEmpty());
         // Ready for the next search: enabled, its text selected, indicator hidden.
@@ -218,7 +218,8 @@ private slots:
         QVERIFY(form->gifstokara->isHidden());
         if (rows > 0) {
             // Float columns carry the display format.
-            QCOMPARE(form->stok.displayFormat(form->stok.columnIndex(u"KDVDAHIL")), QStringLiteral("#,###,##0.00"));
+            const MemTable &stok = form->stockList->table();
+            QCOMPARE(stok.displayFormat(stok.columnIndex(u"KDVDAHIL")), QStringLiteral("#,###,##0.00"));
         }
     }
 
@@ -227,12 +228,12 @@ private slots:
         setScript(5);
         const auto form = openWindow();
         QVERIFY(search(*form, QStringLiteral("balata")));
-        QCOMPARE(form->stok.rowCount(), 5);
+        QCOMPARE(form->stockList->table().rowCount(), 5);
         setScript(5, true);
         QVERIFY(search(*form, QStringLiteral("disk")));
         QCOMPARE(messages(), QStringList{QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!")});
         QCOMPARE(m_dialogs->shown().constFirst().kind, 1);   // error
-        QCOMPARE(form->stok.rowCount(), 0);
+        QCOMPARE(form->stockList->table().rowCount(), 0);
         QCOMPARE(stockCaption(*form), QStringLiteral("Stok Listesi"));
         QVERIFY(form->araedit->isEnabled());
     }
@@ -244,7 +245,7 @@ private slots:
         QVERIFY(search(*form, QStringLiteral("balata")));
         form->sPageControl1->setCurrentWidget(form->ssepet);
         form->SpeedButton1->click();
-        QCOMPARE(form->stok.rowCount(), 0);
+        QCOMPARE(form->stockList->table().rowCount(), 0);
         QCOMPARE(stockCaption(*form), QStringLiteral("Stok Listesi"));
         QCOMPARE(form->sPageControl1->currentWidget(), form->sstoklistesi);
         QVERIFY(form->araedit->text().isEmpty());

@@ -136,7 +136,7 @@ private slots:
         form.araedit->setText(QStringLiteral("FREN"));
         form.stockList->Ara();
         QVERIFY(searched.wait(10000));
-        const MemTable &stok = form.stok;
+        const MemTable &stok = form.stockList->table();
         QVERIFY2(stok.rowCount() >= 2, "the demo search finds at least two items");
         // Two items with enough pieces available for the quantities below.
         QList<qsizetype> chosen;
@@ -155,7 +155,7 @@ private slots:
             activate(stockGrid, row);
             QVERIFY(answered);
         }
-        const MemTable &sepet = form.sepet;
+        const MemTable &sepet = form.basketTab->table();
         QCOMPARE(sepet.rowCount(), 2);
         QCOMPARE(cell(sepet, rowOf(sepet, "STOKNO", first), "MIKTAR"), 2.0);
         QCOMPARE(form.tabCaption(form.ssepet), QStringLiteral("2=Sepet"));
