@@ -4,7 +4,7 @@
 // column (each sort a full one: two text columns in turn), and the memory each holds. Medians, their ratios, in one run:
 //   QT_QPA_PLATFORM=offscreen bench_grid
 #include "stock_shape.h"
-#include "server/memtable.h"
+#include "table/memtable.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_model.h"
 #include "ui/grid/grid_view.h"

@@ -16,8 +16,8 @@
 #include "login/dialog_script.h"
 #include "methods_core.h"
 #include "server/baglanti_kur.h"
-#include "server/table_codec.h"
-#include "server/test_server.h"
+#include "support/test_server.h"
+#include "table/table_codec.h"
 
 #include <QApplication>
 #include <QCborStreamWriter>
@@ -88,7 +88,7 @@ void BM_SearchEnterToRows(benchmark::State &state)
     form.resize(1366, 768);
     form.show();
     StockListScreen &screen = *form.stockList;
-    std::vector<double> total, server_, decode, transfer, connect, fill, display;
+    std::vector<double> total, m_server, decode, transfer, connect, fill, display;
     for (auto _ : state) {
         QSignalSpy finished(&screen, &StockListScreen::searchFinished);
         form.araedit->setText(QStringLiteral("BALATA"));
@@ -104,7 +104,7 @@ void BM_SearchEnterToRows(benchmark::State &state)
         const LoadPhases &p = screen.lastPhases();
         const double decoded = decodeMs();
         total.push_back(elapsed);
-        server_.push_back(ms(serverNs));
+        m_server.push_back(ms(serverNs));
         decode.push_back(decoded);
         transfer.push_back(ms(p.callNs) - ms(serverNs) - decoded);
         connect.push_back(ms(p.connectNs));
@@ -114,7 +114,7 @@ void BM_SearchEnterToRows(benchmark::State &state)
             state.SkipWithError("wrong row count");
     }
     state.counters["enter_to_rows_ms"] = median(total);
-    state.counters["server_ms"] = median(server_);
+    state.counters["server_ms"] = median(m_server);
     state.counters["transfer_ms"] = median(transfer);
     state.counters["decode_ms"] = median(decode);
     state.counters["connect_ms"] = median(connect);

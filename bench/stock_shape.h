@@ -1,7 +1,7 @@
 #pragma once
 // The stock-shaped table the benchmarks measure: 100,000 rows of 20 text, 4 integer and 10 double
 // columns, like a search result of the stock list.
-#include "server/memtable.h"
+#include "table/memtable.h"
 
 namespace stock_shape {
 

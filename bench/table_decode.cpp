@@ -1,7 +1,7 @@
 // A 100,000-row stock list decoded into the in-memory table, against QJsonDocument parsing the same
 // rows as JSON: medians of both, their ratio, and the table's memory against the raw values.
 #include "stock_shape.h"
-#include "server/table_codec.h"
+#include "table/table_codec.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

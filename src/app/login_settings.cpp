@@ -54,8 +54,8 @@ bool sameName(const QString &a, const QString &b)
 template <class Self>
 auto *IniDocument::sectionOf(Self &self, const QString &name)
 {
-    decltype(&self.sections_.first()) found = nullptr;
-    for (auto &s : self.sections_)
+    decltype(&self.m_sections.first()) found = nullptr;
+    for (auto &s : self.m_sections)
         if (!found && sameName(s.name, name))
             found = &s;
     return found;
@@ -79,8 +79,8 @@ IniDocument IniDocument::parse(const QByteArray &bytes)
             const QString name = line.sliced(1, line.size() - 2).trimmed().toString();
             current = sectionOf(doc, name);
             if (!current) {
-                doc.sections_.append({name, {}});
-                current = &doc.sections_.last();
+                doc.m_sections.append({name, {}});
+                current = &doc.m_sections.last();
             }
             continue;
         }
@@ -97,7 +97,7 @@ IniDocument IniDocument::parse(const QByteArray &bytes)
 QByteArray IniDocument::toUtf8() const
 {
     QString text;
-    for (const Section &s : sections_) {
+    for (const Section &s : m_sections) {
         text += u'[' + s.name + QStringLiteral("]\r\n");
         for (const Entry &e : s.entries)
             text += e.key + u'=' + e.value + QStringLiteral("\r\n");
@@ -118,8 +118,8 @@ void IniDocument::setValue(const QString &sectionName, const QString &key, const
 {
     Section *s = sectionOf(*this, sectionName);
     if (!s) {
-        sections_.append({sectionName, {}});
-        s = &sections_.last();
+        m_sections.append({sectionName, {}});
+        s = &m_sections.last();
     }
     for (Entry &e : s->entries) {
         if (sameName(e.key, key)) {

@@ -34,7 +34,7 @@ private:
     template <class Self>
     static auto *sectionOf(Self &self, const QString &name);
 
-    QList<Section> sections_;
+    QList<Section> m_sections;
 };
 
 // Text of a file that is UTF-8 when valid, else Windows-1254.

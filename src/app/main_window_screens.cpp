@@ -34,5 +34,5 @@ void TForm1::adaptScreensToCustomerType()
     stockList->adaptToCustomerType(sbilgi.MusteriTipi);
     newItems->adaptToCustomerType(sbilgi.MusteriTipi);
     campaignItems->adaptToCustomerType(sbilgi.MusteriTipi);
-    basketTab->MusteriTipineUyarla(sbilgi.MusteriTipi);
+    basketTab->adaptToCustomerType(sbilgi.MusteriTipi);
 }

@@ -207,10 +207,10 @@ void BasketLineEditor::openForBasketLine(qint32 sirano)
 void BasketLineEditor::ensureBasketLoaded()
 {
     if (!m_basket.isLoaded())
-        m_basket.SepetYukle();
+        m_basket.reload();
 }
 
 void BasketLineEditor::reloadBasket()
 {
-    m_basket.SepetYukle();
+    m_basket.reload();
 }

@@ -3,9 +3,9 @@
 #include "basket/order_submission.h"
 #include "basket/order_totals.h"
 #include "server/remote_call.h"
-#include "server/table_transfer.h"
 #include "session/session.h"
 #include "session/tab_host.h"
+#include "table/table_transfer.h"
 #include "ui/count_caption.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_save_dialog.h"
@@ -228,10 +228,10 @@ void BasketTab::buildBottomPanel()
     }
     row->addLayout(buttons);
     m_sheet->layout()->addWidget(Panel4);
-    Toplamlar();
+    showTotals();
 }
 
-bool BasketTab::SepetYukle()
+bool BasketTab::reload()
 {
     const auto clone = m_session.bagc.clone();
     const bool called = callServer(*clone, [this](TServerMethods1Client &proxy) {
@@ -239,15 +239,15 @@ bool BasketTab::SepetYukle()
         if (!rows)
             throw RemoteError(QStringLiteral("Sepet alınamadı."));
         cxGridDBTableView1->detach();
-        TabloyaAktar(*rows, m_sepet);
-        FormatAyarla(m_sepet);
-        cxGridDBTableView1->setTable(&m_sepet);
+        TabloyaAktar(*rows, m_basket);
+        FormatAyarla(m_basket);
+        cxGridDBTableView1->setTable(&m_basket);
     });
     if (!called)
         return false;
     m_loaded = true;
-    m_tabs.setTabCaption(m_sheet, countCaption(double(m_sepet.rowCount()), QStringLiteral("=Sepet")));
-    Toplamlar();
+    m_tabs.setTabCaption(m_sheet, countCaption(double(m_basket.rowCount()), QStringLiteral("=Sepet")));
+    showTotals();
     return true;
 }
 
@@ -259,13 +259,13 @@ bool BasketTab::isLoaded() const
 void BasketTab::ssepetShow()
 {
     // A failed load has already shown the connection message; the options would only repeat it.
-    if (SepetYukle())
-        m_order->SecenekleriYukle();
+    if (reload())
+        m_order->loadChoices();
 }
 
-void BasketTab::Toplamlar()
+void BasketTab::showTotals()
 {
-    const OrderTotals t = computeOrderTotals(m_sepet);
+    const OrderTotals t = computeOrderTotals(m_basket);
     const std::pair<QLabel *, double> shown[] = {
         {aratoplaml, t.toplam}, {indiriml, t.indirim}, {nettutarl, t.net}, {vergil, t.vergi}, {geneltoplaml, t.genel},
     };
@@ -273,24 +273,24 @@ void BasketTab::Toplamlar()
         label->setText(numfmt::formatPattern(value, kMoney));
 }
 
-void BasketTab::MusteriTipineUyarla(int musteriTipi)
+void BasketTab::adaptToCustomerType(int customerType)
 {
     const int kalan = cxGridDBTableView1->columnIndex(u"KALAN");
-    cxGridDBTableView1->setColumnShown(kalan, musteriTipi == 2);
-    cxGridDBTableView1->setColumnOffered(kalan, musteriTipi == 2);
+    cxGridDBTableView1->setColumnShown(kalan, customerType == 2);
+    cxGridDBTableView1->setColumnOffered(kalan, customerType == 2);
     const int durum = cxGridDBTableView1->columnIndex(u"DURUM");
-    cxGridDBTableView1->setColumnShown(durum, musteriTipi != 3);
-    cxGridDBTableView1->setColumnOffered(durum, musteriTipi != 3);
+    cxGridDBTableView1->setColumnShown(durum, customerType != 3);
+    cxGridDBTableView1->setColumnOffered(durum, customerType != 3);
 }
 
 qint32 BasketTab::focusedLine()
 {
     const qsizetype row = cxGridDBTableView1->currentTableRow();
-    const int sirano = m_sepet.isOpen() ? m_sepet.columnIndex(u"SIRANO") : -1;
+    const int sirano = m_basket.isOpen() ? m_basket.columnIndex(u"SIRANO") : -1;
     if (row < 0 || sirano < 0)
         return -1;
-    m_sepet.setCurrentRow(row);
-    return qint32(m_sepet.intValue(row, sirano));
+    m_basket.setCurrentRow(row);
+    return qint32(m_basket.intValue(row, sirano));
 }
 
 void BasketTab::Deitir1Click()
@@ -305,7 +305,7 @@ void BasketTab::SatrSil1Click()
     const qint32 sirano = focusedLine();
     if (sirano < 0)
         return;
-    const QString aciklama = shownText(m_sepet, u"BARKOD") + QStringLiteral("-") + shownText(m_sepet, u"STOKADI");
+    const QString aciklama = shownText(m_basket, u"BARKOD") + QStringLiteral("-") + shownText(m_basket, u"STOKADI");
     if (!askQuestion(QStringLiteral("Satırı silmek istiyor musunuz "), true))
         return;
     const bool called = callServer(m_session.bagc, [&](TServerMethods1Client &proxy) {
@@ -313,13 +313,13 @@ void BasketTab::SatrSil1Click()
     });
     if (!called)
         return;
-    SepetYukle();
+    reload();
     showNotice(QStringLiteral("Satır silindi !"), MessageKind::Information);
 }
 
 void BasketTab::HepsiniSil1Click()
 {
-    if (!m_loaded || m_sepet.rowCount() == 0)
+    if (!m_loaded || m_basket.rowCount() == 0)
         return;
     if (!askQuestion(QStringLiteral("Tüm Sepeti Silmek İstiyor musunuz "), true))
         return;
@@ -329,7 +329,7 @@ void BasketTab::HepsiniSil1Click()
     if (!called)
         return;
     showNotice(QStringLiteral("Sepet Silindi !"), MessageKind::Information);
-    SepetYukle();
+    reload();
 }
 
 void BasketTab::Button2Click()

@@ -1,5 +1,5 @@
 #pragma once
-#include "server/memtable.h"
+#include "table/memtable.h"
 
 #include <QObject>
 
@@ -28,22 +28,22 @@ public:
     ~BasketTab() override;
 
     // The basket as last loaded (sepet), which the grid shows.
-    MemTable &table() { return m_sepet; }
+    MemTable &table() { return m_basket; }
     QWidget *sheet() const { return m_sheet; }
     Session &session() const { return m_session; }
 
     // Reloads sepet with SepetVer, sets the tab caption and recomputes the totals. On a
     // failed connection the basket and the totals stay as they were (and false is returned).
-    bool SepetYukle();
+    bool reload();
     // True once the basket has been loaded at least once.
     bool isLoaded() const;
 
     // The tab is shown: basket load, then the delivery and cargo options.
     void ssepetShow();
     // The totals labels from the selected lines of sepet.
-    void Toplamlar();
+    void showTotals();
     // The customer-type rules of the basket grid (after login).
-    void MusteriTipineUyarla(int musteriTipi);
+    void adaptToCustomerType(int customerType);
 
     void Deitir1Click();
     void SatrSil1Click();
@@ -79,7 +79,7 @@ private:
     Session &m_session;
     TabHost &m_tabs;
     QWidget *m_sheet;
-    MemTable m_sepet;
+    MemTable m_basket;
     std::unique_ptr<OrderSubmission> m_order;
     bool m_loaded = false;
 };

@@ -4,9 +4,9 @@
 #include "basket/choice_group.h"
 #include "basket/order_confirm_dialog.h"
 #include "server/remote_call.h"
-#include "login/table_checks.h"
-#include "server/table_transfer.h"
 #include "session/session.h"
+#include "table/table_checks.h"
+#include "table/table_transfer.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -15,30 +15,30 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-QString siparisOzeti(const OrderSummary &s)
+QString orderSummaryText(const OrderSummary &s)
 {
     const QString lines[] = {
-        QStringLiteral("Kullanıcı: ") + s.kullanici,
-        QStringLiteral("Cari     : ") + s.cari,
-        QStringLiteral("Teslim   : ") + s.teslim,
-        QStringLiteral("Kargo    : ") + s.kargoTuru,
-        QStringLiteral("Tutar    : ") + s.tutar,
-        QStringLiteral("Kargo    : ") + s.kargo,
-        QStringLiteral("Açıklama : ") + s.aciklama,
+        QStringLiteral("Kullanıcı: ") + s.user,
+        QStringLiteral("Cari     : ") + s.customer,
+        QStringLiteral("Teslim   : ") + s.delivery,
+        QStringLiteral("Kargo    : ") + s.cargoType,
+        QStringLiteral("Tutar    : ") + s.amount,
+        QStringLiteral("Kargo    : ") + s.cargoCompany,
+        QStringLiteral("Açıklama : ") + s.message,
     };
     QStringList list(std::begin(lines), std::end(lines));
     return list.join(QStringLiteral("\r\n"));
 }
 
-QString siparisKontrolMesaji(const OrderChoices &c)
+QString orderCheckMessage(const OrderChoices &c)
 {
-    if (!c.parcaVar)
+    if (!c.hasLines)
         return QStringLiteral("Gönderilecek Parça Yok ");
-    if (!c.teslimSecili)
+    if (!c.deliveryChosen)
         return QStringLiteral("Lütfen Teslim Durumu Seçiniz !");
-    if (!c.kargoTuruSecili)
+    if (!c.cargoTypeChosen)
         return QStringLiteral("Lütfen Kargo Türünü Seçiniz !");
-    if (!c.kargoSecili)
+    if (!c.cargoCompanyChosen)
         return QStringLiteral("Lütfen Kargo  Seçiniz !");
     return {};
 }
@@ -125,7 +125,7 @@ void OrderSubmission::addChoicesTo(QBoxLayout &row)
     row.addWidget(group(QStringLiteral("Mesaj"), aciklamagir), 1);
 }
 
-void OrderSubmission::SecenekleriYukle()
+void OrderSubmission::loadChoices()
 {
     const auto clone = m_session.bagc.clone();
     callServer(*clone, [this, &clone](TServerMethods1Client &proxy) {
@@ -142,23 +142,23 @@ void OrderSubmission::boxkargoClick()
     uyarikargo->clear();
     const int chosen = boxkargo->itemIndex();
     if (chosen >= 0)
-        KargolariYukle(boxkargo->value(chosen));
+        loadCargoCompanies(boxkargo->value(chosen));
 }
 
-void OrderSubmission::KargolariYukle(int gn)
+void OrderSubmission::loadCargoCompanies(int cargoTypeId)
 {
-    const bool called = callServer(m_session.bagc, [this, gn](TServerMethods1Client &proxy) {
-        MemTable *rows = proxy.KargolarVer(gn);
+    const bool called = callServer(m_session.bagc, [this, cargoTypeId](TServerMethods1Client &proxy) {
+        MemTable *rows = proxy.KargolarVer(cargoTypeId);
         if (rows)
-            TabloyaAktar(*rows, m_kargo);
+            TabloyaAktar(*rows, m_cargoCompanies);
     });
     if (!called)
         return;
     const QSignalBlocker quiet(kargocombo);   // the company choice runs once, below
     kargocombo->clear();
-    const int adi = m_kargo.columnIndex(u"ADI");
-    for (qsizetype row = 0; adi >= 0 && row < m_kargo.rowCount(); ++row)
-        kargocombo->addItem(m_kargo.text(row, adi));
+    const int adi = m_cargoCompanies.columnIndex(u"ADI");
+    for (qsizetype row = 0; adi >= 0 && row < m_cargoCompanies.rowCount(); ++row)
+        kargocombo->addItem(m_cargoCompanies.text(row, adi));
     if (kargocombo->count() > 0) {
         kargocombo->setCurrentIndex(0);
         kargocomboChange();
@@ -167,7 +167,7 @@ void OrderSubmission::KargolariYukle(int gn)
 
 void OrderSubmission::kargocomboChange()
 {
-    const MemTable &kargo = m_kargo;
+    const MemTable &kargo = m_cargoCompanies;
     const qsizetype row = cargoRow(kargo, kargocombo->currentText());
     const int uyari = kargo.isOpen() ? kargo.columnIndex(u"UYARI") : -1;
     uyarikargo->setText(row >= 0 && uyari >= 0 ? kargo.displayText(row, uyari) : QString());
@@ -177,43 +177,43 @@ void OrderSubmission::Button1Click()
 {
     const OrderChoices choices{m_tab.isLoaded() && SeciliVarMi(m_tab.table()), teslimbox->itemIndex() >= 0,
                                boxkargo->itemIndex() >= 0, kargocombo->currentIndex() >= 0};
-    const QString warning = siparisKontrolMesaji(choices);
+    const QString warning = orderCheckMessage(choices);
     if (!warning.isEmpty()) {
         showNotice(warning, MessageKind::Warning);
-        if (choices.parcaVar && choices.teslimSecili && choices.kargoTuruSecili)
+        if (choices.hasLines && choices.deliveryChosen && choices.cargoTypeChosen)
             kargocombo->setFocus();
         return;
     }
 
-    const MemTable &kargo = m_kargo;
+    const MemTable &kargo = m_cargoCompanies;
     const qsizetype row = cargoRow(kargo, kargocombo->currentText());
     const int sirano = kargo.isOpen() ? kargo.columnIndex(u"SIRANO") : -1;
-    const int kargoSirano = row >= 0 && sirano >= 0 ? int(kargo.intValue(row, sirano)) : 0;
-    const int teslim = teslimbox->itemIndex();
-    const int kargoTuru = boxkargo->itemIndex();
+    const int cargoCompanyId = row >= 0 && sirano >= 0 ? int(kargo.intValue(row, sirano)) : 0;
+    const int delivery = teslimbox->itemIndex();
+    const int cargoType = boxkargo->itemIndex();
 
-    const OrderSummary summary{m_session.sbilgi.ADI, m_session.sbilgi.CariAdi, teslimbox->caption(teslim),
-                               boxkargo->caption(kargoTuru), m_tab.geneltoplaml->text(),
+    const OrderSummary summary{m_session.sbilgi.ADI, m_session.sbilgi.CariAdi, teslimbox->caption(delivery),
+                               boxkargo->caption(cargoType), m_tab.geneltoplaml->text(),
                                kargocombo->currentText(), aciklamagir->toPlainText()};
-    if (!m_confirm(siparisOzeti(summary)))
+    if (!m_confirm(orderSummaryText(summary)))
         return;
 
-    if (!Gonder(teslimbox->value(teslim), boxkargo->value(kargoTuru), kargoSirano)) {
+    if (!send(teslimbox->value(delivery), boxkargo->value(cargoType), cargoCompanyId)) {
         showNotice(QStringLiteral("Sipariş Göndermede Hata"), MessageKind::Error);
         return;
     }
     showNotice(QStringLiteral("Siparişiniz Gönderildi !"), MessageKind::Information);
-    m_tab.SepetYukle();
+    m_tab.reload();
     aciklamagir->clear();
 }
 
-bool OrderSubmission::Gonder(int teslim, int kargoTuru, int kargoSirano)
+bool OrderSubmission::send(int deliveryId, int cargoTypeId, int cargoCompanyId)
 {
     bool saved = false;
     const TSonucBilgisi &bilgi = m_session.sbilgi;
-    const QString aciklama = aciklamagir->toPlainText();
+    const QString message = aciklamagir->toPlainText();
     const bool called = callServer(m_session.bagc, [&](TServerMethods1Client &proxy) {
-        saved = proxy.SiparisKaydet(copyOfRecord(bilgi), bilgi.CARINO, teslim, kargoTuru, aciklama, bilgi.Sirano,
+        saved = proxy.SiparisKaydet(copyOfRecord(bilgi), bilgi.CARINO, deliveryId, cargoTypeId, message, bilgi.Sirano,
                                     kargoSirano);
     });
     return called && saved;

@@ -1,5 +1,5 @@
 #pragma once
-#include "server/memtable.h"
+#include "table/memtable.h"
 
 #include <QObject>
 #include <QString>
@@ -17,29 +17,29 @@ class Session;
 
 // The seven lines of the order confirmation, in the order shown.
 struct OrderSummary {
-    QString kullanici;   // sbilgi.ADI
-    QString cari;        // sbilgi.CariAdi
-    QString teslim;      // caption of the delivery option
-    QString kargoTuru;   // caption of the cargo type
-    QString tutar;       // the grand total as the basket tab shows it
-    QString kargo;       // the cargo company
-    QString aciklama;    // the user's message
+    QString user;           // sbilgi.ADI
+    QString customer;       // sbilgi.CariAdi
+    QString delivery;       // caption of the delivery option
+    QString cargoType;      // caption of the cargo type
+    QString amount;         // the grand total as the basket tab shows it
+    QString cargoCompany;   // the cargo company
+    QString message;        // the user's message
 };
 
 // The summary text: labels padded so that the colons line up in a fixed-pitch font, lines
 // joined by CR LF, no line break after the last.
-QString siparisOzeti(const OrderSummary &summary);
+QString orderSummaryText(const OrderSummary &summary);
 
 // What "Gönder" checks before anything is asked or sent.
 struct OrderChoices {
-    bool parcaVar = false;          // the basket is loaded and has a selected line
-    bool teslimSecili = false;      // a delivery option is chosen
-    bool kargoTuruSecili = false;   // a cargo type is chosen
-    bool kargoSecili = false;       // a cargo company is chosen
+    bool hasLines = false;             // the basket is loaded and has a selected line
+    bool deliveryChosen = false;       // a delivery option is chosen
+    bool cargoTypeChosen = false;      // a cargo type is chosen
+    bool cargoCompanyChosen = false;   // a cargo company is chosen
 };
 
 // The warning of the first failed check, in the order the checks run; empty when all pass.
-QString siparisKontrolMesaji(const OrderChoices &choices);
+QString orderCheckMessage(const OrderChoices &choices);
 
 // The lower part of the basket tab: delivery option, cargo type and company with its notice, the
 // message for the order, and "Gönder". The client sends the choices and the message; the lines
@@ -54,10 +54,10 @@ public:
     ~OrderSubmission() override;
 
     // Delivery options (the second preselected) and cargo types (none chosen) from the server.
-    void SecenekleriYukle();
+    void loadChoices();
     void boxkargoClick();
-    // The cargo companies of the type with id `gn` into kargo and kargocombo.
-    void KargolariYukle(int gn);
+    // The cargo companies of the cargo type `cargoTypeId` into kargo and kargocombo.
+    void loadCargoCompanies(int cargoTypeId);
     void kargocomboChange();
     void Button1Click();
 
@@ -76,11 +76,11 @@ public:
     QPushButton *Button1 = nullptr;
 
 private:
-    bool Gonder(int teslim, int kargoTuru, int kargoSirano);
+    bool send(int deliveryId, int cargoTypeId, int cargoCompanyId);
 
     Session &m_session;
     BasketTab &m_tab;
     // The cargo companies of the chosen cargo type (kargo).
-    MemTable m_kargo;
+    MemTable m_cargoCompanies;
     Confirmation m_confirm;
 };

@@ -1,6 +1,6 @@
 #include "basket/order_totals.h"
 
-#include "server/memtable.h"
+#include "table/memtable.h"
 #include "ui/number_format.h"
 
 #include <map>

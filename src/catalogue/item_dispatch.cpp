@@ -1,6 +1,6 @@
 #include "catalogue/item_dispatch.h"
 
-#include "server/memtable.h"
+#include "table/memtable.h"
 #include "ui/grid/data_grid.h"
 
 #include <QScopeGuard>

@@ -54,8 +54,8 @@ std::unique_ptr<ItemListScreen> ItemListScreen::campaignItems(Session &session, 
     grid->setHeaderHeight(40);
     grid->setWeightedSizingOnResize(true);   // cxkampanyaliResize
     Setup setup{ItemSource::Campaign, sheet, busy, QStringLiteral("=Kampanyalı"),
-                [](TServerMethods1Client &proxy, qint32 carino, qint32 musteriTipi) {
-                    return proxy.KampanyaliVer(carino, musteriTipi);
+                [](TServerMethods1Client &proxy, qint32 carino, qint32 customerType) {
+                    return proxy.KampanyaliVer(carino, customerType);
                 },
                 false, true};
     return std::unique_ptr<ItemListScreen>(new ItemListScreen(session, tabs, std::move(setup), grid));
@@ -90,21 +90,21 @@ void ItemListScreen::show()
 
     std::shared_ptr<RemoteConnection> connection = m_session.bagc.clone();
     const qint32 carino = m_session.sbilgi.CARINO;
-    const qint32 musteriTipi = m_session.sbilgi.MusteriTipi;
+    const qint32 customerType = m_session.sbilgi.MusteriTipi;
     auto call = m_setup.call;
     auto result = std::make_shared<MemTable>();
     m_load = startTask<bool>(
         this,
-        [connection, carino, musteriTipi, call, result] {
-            const ListCall bound = [&](TServerMethods1Client &proxy) { return call(proxy, carino, musteriTipi); };
+        [connection, carino, customerType, call, result] {
+            const ListCall bound = [&](TServerMethods1Client &proxy) { return call(proxy, carino, customerType); };
             return loadList(*connection, bound, *result);
         },
-        [this, result](bool hata) { loadCompleted(hata, *result); });
+        [this, result](bool failed) { loadCompleted(failed, *result); });
 }
 
-void ItemListScreen::loadCompleted(bool hata, MemTable &result)
+void ItemListScreen::loadCompleted(bool failed, MemTable &result)
 {
-    if (!hata) {
+    if (!failed) {
         m_table = std::move(result);
         m_tabs.setTabCaption(m_setup.sheet, countCaption(double(m_table.rowCount()), m_setup.suffix));
     }
@@ -115,12 +115,12 @@ void ItemListScreen::loadCompleted(bool hata, MemTable &result)
         m_grid->applyWeightedSizing(m_grid->screen()->geometry().width());
     m_setup.indicator->hide();
     m_loading = false;
-    if (hata)
+    if (failed)
         showNotice(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"), MessageKind::Error);
     emit loadFinished();
 }
 
-void ItemListScreen::adaptToCustomerType(int musteriTipi)
+void ItemListScreen::adaptToCustomerType(int customerType)
 {
-    adaptItemGrid(*m_grid, musteriTipi, m_setup.campaignColumnsForType);
+    adaptItemGrid(*m_grid, customerType, m_setup.campaignColumnsForType);
 }

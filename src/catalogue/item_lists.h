@@ -1,7 +1,7 @@
 #pragma once
 #include "catalogue/list_load.h"
-#include "server/memtable.h"
 #include "session/item_source.h"
+#include "table/memtable.h"
 
 #include <QFuture>
 #include <QObject>
@@ -34,7 +34,7 @@ public:
     // syenilerShow / skampanyaliShow: ignored while this tab's previous load still runs.
     void show();
     bool isLoading() const { return m_loading; }
-    void adaptToCustomerType(int musteriTipi);
+    void adaptToCustomerType(int customerType);
 
     DataGrid *grid() const { return m_grid; }
 
@@ -50,12 +50,12 @@ private:
         BusyIndicator *indicator;
         QString suffix;
         // The remote call, given the login record's CARINO and MusteriTipi.
-        std::function<MemTable *(TServerMethods1Client &, qint32 carino, qint32 musteriTipi)> call;
+        std::function<MemTable *(TServerMethods1Client &, qint32 carino, qint32 customerType)> call;
         bool campaignColumnsForType;
         bool weighted;   // weighted column sizing on resize and after a load
     };
     ItemListScreen(Session &session, TabHost &tabs, Setup setup, DataGrid *grid);
-    void loadCompleted(bool hata, MemTable &result);
+    void loadCompleted(bool failed, MemTable &result);
 
     Session &m_session;
     TabHost &m_tabs;

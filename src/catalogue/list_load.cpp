@@ -1,7 +1,7 @@
 #include "catalogue/list_load.h"
 
 #include "server/remote_call.h"
-#include "server/table_transfer.h"
+#include "table/table_transfer.h"
 
 bool loadList(RemoteConnection &connection, const ListCall &call, MemTable &into, LoadPhases *phases)
 {

@@ -1,6 +1,6 @@
 #include "catalogue/price_cell.h"
 
-#include "server/memtable.h"
+#include "table/memtable.h"
 #include "ui/number_format.h"
 
 #include <QAbstractItemView>

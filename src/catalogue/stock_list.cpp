@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kWideWindow = 1152;
-const QString kStokListesi = QStringLiteral("Stok Listesi");
+const QString kStockListCaption = QStringLiteral("Stok Listesi");
 
 // The weights count the hidden columns too, so the shown ones would leave most of the grid empty
 // and their figures cut off: like the grid toolkit's automatic column width, the shown columns are
@@ -92,7 +92,7 @@ void StockListScreen::buildGrid()
     grid->setHeaderHeight(40);
     grid->setRowHeight(60);
     grid->view()->setWordWrap(true);
-    grid->setTable(&m_stok);
+    grid->setTable(&m_stock);
     m_widgets.sheet->layout()->addWidget(grid);
     grid->installEventFilter(this);
     connect(grid, &DataGrid::rowActivated, this, &StockListScreen::dispatchFocusedRow);
@@ -158,44 +158,44 @@ void StockListScreen::Ara()
     // The worker gets copies only; the result is handed over in the completion, so a window
     // closed meanwhile never has its table written by a late worker.
     std::shared_ptr<RemoteConnection> connection = m_session.bagc.clone();
-    std::shared_ptr<const TSonucBilgisi> bilgi = copyOfRecord(m_session.sbilgi);
-    const QString kod = m_widgets.searchEdit->text();
+    std::shared_ptr<const TSonucBilgisi> record = copyOfRecord(m_session.sbilgi);
+    const QString text = m_widgets.searchEdit->text();
     auto result = std::make_shared<MemTable>();
     auto phases = std::make_shared<LoadPhases>();
     m_search = startTask<bool>(
         this,
-        [connection, bilgi, kod, result, phases] {
+        [connection, record, text, result, phases] {
             const ListCall call = [&](TServerMethods1Client &proxy) {
-                return proxy.Pelvander(kod, copyOfRecord(*bilgi));
+                return proxy.Pelvander(text, copyOfRecord(*record));
             };
             return loadList(*connection, call, *result, phases.get());
         },
-        [this, result, phases](bool hata) {
+        [this, result, phases](bool failed) {
             m_phases = *phases;
-            searchCompleted(hata, *result);
+            searchCompleted(failed, *result);
         });
 }
 
-void StockListScreen::searchCompleted(bool hata, MemTable &result)
+void StockListScreen::searchCompleted(bool failed, MemTable &result)
 {
     QElapsedTimer display;
     display.start();
-    if (hata) {
-        m_stok = MemTable();
+    if (failed) {
+        m_stock = MemTable();
     } else {
-        m_stok = std::move(result);
+        m_stock = std::move(result);
         m_tabs.setTabCaption(m_widgets.sheet,
-                             countCaption(double(m_stok.rowCount()), QStringLiteral("=Stok Listesi")));
+                             countCaption(double(m_stock.rowCount()), QStringLiteral("=Stok Listesi")));
     }
     m_widgets.searchEdit->setEnabled(true);
-    cxGrid1DBTableView1->setTable(&m_stok);
+    cxGrid1DBTableView1->setTable(&m_stock);
     cxGrid1DBTableView1->setUpdatesEnabled(true);
     m_widgets.searchEdit->selectAll();
     m_widgets.searchEdit->setFocus();
     m_widgets.busy->hide();
     m_searching = false;
-    if (hata) {
-        m_tabs.setTabCaption(m_widgets.sheet, kStokListesi);
+    if (failed) {
+        m_tabs.setTabCaption(m_widgets.sheet, kStockListCaption);
         showNotice(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"), MessageKind::Error);
     }
     applyLayoutRule();
@@ -207,17 +207,17 @@ void StockListScreen::searchCompleted(bool hata, MemTable &result)
 void StockListScreen::emptyList()
 {
     cxGrid1DBTableView1->detach();
-    m_stok = MemTable();
-    cxGrid1DBTableView1->setTable(&m_stok);
+    m_stock = MemTable();
+    cxGrid1DBTableView1->setTable(&m_stock);
 }
 
 void StockListScreen::SpeedButton1Click()
 {
     if (!m_widgets.searchEdit->isEnabled())
         return;
-    if (m_stok.isOpen()) {
+    if (m_stock.isOpen()) {
         emptyList();
-        m_tabs.setTabCaption(m_widgets.sheet, kStokListesi);
+        m_tabs.setTabCaption(m_widgets.sheet, kStockListCaption);
     }
     m_tabs.activateTab(m_widgets.sheet);
     cxGrid1DBTableView1->clearFilters();
@@ -238,7 +238,7 @@ void StockListScreen::applyLayoutRule()
     const bool wide = m_widgets.sheet->window()->width() > kWideWindow;
     for (const char *field : {"KDVDAHIL", "NETFIYAT", "INDIRIM", "KAMPFIYAT", "LISTEFIYAT1"}) {
         // Type 4 never sees the campaign price, whatever the width.
-        const bool hiddenForType = m_musteriTipi == 4 && qstrcmp(field, "KAMPFIYAT") == 0;
+        const bool hiddenForType = m_customerType == 4 && qstrcmp(field, "KAMPFIYAT") == 0;
         grid.setColumnShown(grid.columnIndex(QString::fromLatin1(field)), wide && !hiddenForType);
     }
     const int priceCell = grid.columnIndex(u"cxGrid1DBTableView1FiyatBilgisi");
@@ -262,10 +262,10 @@ void StockListScreen::applyLayoutRule()
     grid.setUpdatesEnabled(true);
 }
 
-void StockListScreen::adaptToCustomerType(int musteriTipi)
+void StockListScreen::adaptToCustomerType(int customerType)
 {
-    m_musteriTipi = musteriTipi;
-    adaptItemGrid(*cxGrid1DBTableView1, musteriTipi, true);
+    m_customerType = customerType;
+    adaptItemGrid(*cxGrid1DBTableView1, customerType, true);
 }
 
 bool StockListScreen::eventFilter(QObject *watched, QEvent *event)

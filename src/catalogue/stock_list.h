@@ -1,7 +1,7 @@
 #pragma once
 #include "catalogue/list_load.h"
-#include "server/memtable.h"
 #include "session/item_source.h"
+#include "table/memtable.h"
 
 #include <QFuture>
 #include <QObject>
@@ -34,8 +34,8 @@ public:
     ~StockListScreen() override;
 
     // The table stok the grid shows.
-    MemTable &table() { return m_stok; }
-    const MemTable &table() const { return m_stok; }
+    MemTable &table() { return m_stock; }
+    const MemTable &table() const { return m_stock; }
 
     // Enter in araedit, and "Ara" while araedit is enabled.
     void Ara();
@@ -45,7 +45,7 @@ public:
     void sstoklistesiShow();
     // Price columns or price cell, row heights and column widths for the window's current width.
     void applyLayoutRule();
-    void adaptToCustomerType(int musteriTipi);
+    void adaptToCustomerType(int customerType);
 
     bool isSearching() const { return m_searching; }
     // The phases of the last search; display is from the completion to the grid painted.
@@ -75,7 +75,7 @@ protected:
 private:
     void buildGrid();
     void buildMenu();
-    void searchCompleted(bool hata, MemTable &result);
+    void searchCompleted(bool failed, MemTable &result);
     void emptyList();
     void s3Click();
     void dispatchFocusedRow();
@@ -83,10 +83,10 @@ private:
     Session &m_session;
     TabHost &m_tabs;
     StockListWidgets m_widgets;
-    MemTable m_stok;
+    MemTable m_stock;
     QFuture<bool> m_search;
     bool m_searching = false;
-    int m_musteriTipi = 0;
+    int m_customerType = 0;
     LoadPhases m_phases;
     qint64 m_displayNs = 0;
 };

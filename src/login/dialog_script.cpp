@@ -26,35 +26,35 @@ DialogScript *DialogScript::active()
 
 void DialogScript::answerNext(int buttonCode)
 {
-    buttonAnswers_.enqueue(buttonCode);
+    m_buttonAnswers.enqueue(buttonCode);
 }
 
 void DialogScript::answerNextFile(const QString &path)
 {
-    fileAnswers_.enqueue(path);
+    m_fileAnswers.enqueue(path);
 }
 
 int DialogScript::answerMessage(const ShownDialog &dialog)
 {
-    shown_.append(dialog);
-    if (buttonAnswers_.isEmpty()) {
+    m_shown.append(dialog);
+    if (m_buttonAnswers.isEmpty()) {
         qWarning("DialogScript: no answer queued for \"%s\"; answering as closed", qUtf8Printable(dialog.text));
         return 2;
     }
-    return buttonAnswers_.dequeue();
+    return m_buttonAnswers.dequeue();
 }
 
 void DialogScript::recordPlainMessage(const ShownDialog &dialog)
 {
-    shown_.append(dialog);
+    m_shown.append(dialog);
 }
 
 QString DialogScript::answerFile(const ShownDialog &dialog)
 {
-    shown_.append(dialog);
-    if (fileAnswers_.isEmpty()) {
+    m_shown.append(dialog);
+    if (m_fileAnswers.isEmpty()) {
         qWarning("DialogScript: no file queued for \"%s\"; answering as cancelled", qUtf8Printable(dialog.caption));
         return QString();
     }
-    return fileAnswers_.dequeue();
+    return m_fileAnswers.dequeue();
 }

@@ -39,8 +39,8 @@ public:
     // The path that answers the next file dialog; empty means cancelled.
     void answerNextFile(const QString &path);
 
-    const QList<ShownDialog> &shown() const { return shown_; }
-    void clearShown() { shown_.clear(); }
+    const QList<ShownDialog> &shown() const { return m_shown; }
+    void clearShown() { m_shown.clear(); }
 
     // For the dialog functions: the installed script, or nullptr when dialogs are real.
     static DialogScript *active();
@@ -49,7 +49,7 @@ public:
     QString answerFile(const ShownDialog &dialog);
 
 private:
-    QList<ShownDialog> shown_;
-    QQueue<int> buttonAnswers_;
-    QQueue<QString> fileAnswers_;
+    QList<ShownDialog> m_shown;
+    QQueue<int> m_buttonAnswers;
+    QQueue<QString> m_fileAnswers;
 };

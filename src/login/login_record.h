@@ -1,34 +1,38 @@
 #pragma once
 #include "server/json_form.h"
+#include "server/transfer_fields.h"
 
 #include <QString>
 #include <memory>
 
 // The login record: who uses this workstation, for which customer account and sales representative,
 // and the workstation's identity. The main window owns the live one; windows and remote calls work on
-// copies made with Kopyala. Members are the JSON keys without their leading "F", in declaration order.
+// copies made with Kopyala. Members are the JSON keys without their leading "F", in declaration order;
+// the field list below declares them, builds the JSON field table and makes the copy.
+#define MORVATEK_FIELDS_TSONUCBILGISI(X)       \
+    X(PLAIN, QString, BILGISAYARID, {})        \
+    X(PLAIN, QString, SaticiMail, {})          \
+    X(PLAIN, qint32, Sirano, 0)                \
+    X(PLAIN, QString, CariAdi, {})             \
+    X(PLAIN, QString, SIFRE, {})               \
+    X(PLAIN, qint32, SaticiNo, 0)              \
+    X(PLAIN, qint32, CARINO, 0)                \
+    X(PLAIN, qint32, AKTIF, 0)                 \
+    X(PLAIN, QString, Kullanicimail, {})       \
+    X(PLAIN, QString, ADI, {})                 \
+    X(PLAIN, QString, SaticiTelefon, {})       \
+    X(PLAIN, QString, carikod, {})             \
+    X(PLAIN, bool, Varmi, false)               \
+    X(PLAIN, QString, SaticiAdi, {})           \
+    X(PLAIN, QString, BilgiSayarAdi, {})       \
+    X(PLAIN, QString, Disip, {})               \
+    X(PLAIN, QString, Icip, {})                \
+    X(PLAIN, QString, BilgisayarKullanici, {}) \
+    X(PLAIN, qint32, MusteriTipi, 1)           \
+    X(PLAIN, qint32, Version, 1)
 class TSonucBilgisi : public TransferObjectOf<TSonucBilgisi> {
 public:
-    QString BILGISAYARID;
-    QString SaticiMail;
-    qint32 Sirano = 0;
-    QString CariAdi;
-    QString SIFRE;
-    qint32 SaticiNo = 0;
-    qint32 CARINO = 0;
-    qint32 AKTIF = 0;
-    QString Kullanicimail;
-    QString ADI;
-    QString SaticiTelefon;
-    QString carikod;
-    bool Varmi = false;
-    QString SaticiAdi;
-    QString BilgiSayarAdi;
-    QString Disip;
-    QString Icip;
-    QString BilgisayarKullanici;
-    qint32 MusteriTipi = 1;
-    qint32 Version = 1;
+    MORVATEK_FIELDS_TSONUCBILGISI(TRANSFER_MEMBER)
 
     // Sets all twenty fields from source; afterwards the two records share nothing.
     void Kopyala(const TSonucBilgisi &source);

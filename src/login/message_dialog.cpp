@@ -97,16 +97,16 @@ public:
         }
     }
 
-    void setEscapeChoice(QAbstractButton *button) { escapeChoice_ = button; }
-    bool closedWithoutButton() const { return closedWithoutButton_; }
+    void setEscapeChoice(QAbstractButton *button) { m_escapeChoice = button; }
+    bool closedWithoutButton() const { return m_closedWithoutButton; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
         if (event->matches(QKeySequence::Cancel)) {
             event->accept();
-            if (escapeChoice_)
-                escapeChoice_->click();
+            if (m_escapeChoice)
+                m_escapeChoice->click();
             else
                 close();
             return;
@@ -117,13 +117,13 @@ protected:
     void closeEvent(QCloseEvent *event) override
     {
         // QMessageBox would treat the title bar like Escape; here it has its own answer.
-        closedWithoutButton_ = true;
+        m_closedWithoutButton = true;
         QDialog::closeEvent(event);
     }
 
 private:
-    QAbstractButton *escapeChoice_ = nullptr;
-    bool closedWithoutButton_ = false;
+    QAbstractButton *m_escapeChoice = nullptr;
+    bool m_closedWithoutButton = false;
 };
 
 QAbstractButton *escapeChoice(const std::vector<OfferedButton> &offered)

@@ -8,6 +8,10 @@
 // cannot drift apart.
 #define TRANSFER_FIELD(Class, Name) ::field_table::field<&Class::Name>("F" #Name)
 #define TRANSFER_DATE_FIELD(Class, Name) ::field_table::dateField<&Class::Name>("F" #Name)
+// One entry of a field list (transfer_fields.h) as a field-table row of the class named T.
+#define TRANSFER_ENTRY(kind, Type, Name, Init) TRANSFER_ENTRY_##kind(T, Name),
+#define TRANSFER_ENTRY_PLAIN(Class, Name) TRANSFER_FIELD(Class, Name)
+#define TRANSFER_ENTRY_DATE(Class, Name) TRANSFER_DATE_FIELD(Class, Name)
 
 namespace field_table {
 

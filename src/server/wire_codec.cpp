@@ -1,6 +1,6 @@
 #include "wire_codec.h"
 #include "remote_error.h"
-#include "table_codec.h"
+#include "table/table_codec.h"
 
 #include <QCborArray>
 #include <QCborMap>

@@ -1,5 +1,5 @@
 #pragma once
-#include "memtable.h"
+#include "table/memtable.h"
 
 #include <QByteArray>
 #include <QCborValue>

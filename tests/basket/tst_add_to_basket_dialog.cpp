@@ -4,7 +4,7 @@
 #include "basket/picture_server.h"
 #include "login/dialog_script.h"
 #include "server/baglanti_kur.h"
-#include "server/test_server.h"
+#include "support/test_server.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,17 +1,16 @@
 // Choosing an item in a list against a scripted basket server: an item already in the basket
 // changes its line, a new one is added with the list row's values, and the checks in between.
-#include "app/app_config.h"
 #include "app/main_window.h"
-#include "app/process_exit.h"
 #include "basket/add_to_basket_dialog.h"
 #include "basket/basket_line_editor.h"
 #include "basket/basket_tab.h"
 #include "basket/picture_server.h"
-#include "identity/fake_sources.h"
+#include "support/fake_sources.h"
 #include "login/dialog_script.h"
 #include "login/message_dialog.h"
-#include "server/baglanti_kur.h"
-#include "server/test_server.h"
+#include "support/main_window_fixture.h"
+#include "support/modal_driver.h"
+#include "support/test_server.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -106,37 +105,11 @@ void listRow(MemTable &t, qint32 stokno, double k, double kalan, const QString &
     }
 }
 
-// Acts on the add-to-basket dialog once it is open, as the user would.
-class DialogDriver {
-public:
-    explicit DialogDriver(std::function<void(Tstokayarinti &)> act) : m_act(std::move(act))
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *d = qobject_cast<Tstokayarinti *>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible())
-                return;
-            m_timer.stop();
-            m_opened = true;
-            m_act(*d);
-            if (d->isVisible())
-                d->reject();
-        });
-        m_timer.start();
-    }
-    bool opened() const { return m_opened; }
-
-private:
-    std::function<void(Tstokayarinti &)> m_act;
-    QTimer m_timer;
-    bool m_opened = false;
-};
-
-void confirmWith(Tstokayarinti &d, int quantity)
+void confirmWith(Tstokayarinti *d, int quantity)
 {
-    d.adet->setValue(quantity);
-    d.adet->setFocus();
-    QTest::keyClick(d.adet, Qt::Key_Return);
+    d->adet->setValue(quantity);
+    d->adet->setFocus();
+    QTest::keyClick(d->adet, Qt::Key_Return);
 }
 
 } // namespace
@@ -152,21 +125,20 @@ class BasketLineEditorTest : public QObject {
     std::unique_ptr<TForm1> m_form;
     MemTable m_list;
 
+    std::unique_ptr<ClientTestEnvironment> m_environment;
+
     std::unique_ptr<TForm1> openWindow(const QString &carikod)
     {
-        auto form = std::make_unique<TForm1>([carikod](TForm1 &f) {
-            f.sbilgi.ADI = QStringLiteral("DEMO");
-            f.sbilgi.CARINO = 1001;
-            f.sbilgi.Sirano = 12;
-            f.sbilgi.MusteriTipi = 1;
-            f.sbilgi.carikod = carikod;
-            f.sbilgi.AKTIF = 1;
-            f.sbilgi.Varmi = true;
-            f.sbilgi.Disip = QStringLiteral("127.0.0.1");
-            return true;
-        });
-        QSignalSpy started(form.get(), &TForm1::startupFinished);
-        started.wait(10000);
+        TSonucBilgisi record;
+        record.ADI = QStringLiteral("DEMO");
+        record.CARINO = 1001;
+        record.Sirano = 12;
+        record.MusteriTipi = 1;
+        record.carikod = carikod;
+        record.AKTIF = 1;
+        record.Varmi = true;
+        record.Disip = QStringLiteral("127.0.0.1");
+        auto form = openMainWindow(record);
         m_dialogs->clearShown();
         return form;
     }
@@ -190,13 +162,11 @@ class BasketLineEditorTest : public QObject {
 private slots:
     void initTestCase()
     {
-        setWorkstationSourcesForTest(&m_sources);
-        setProcessExitHookForTest([](int code) { QFAIL(qPrintable(QStringLiteral("program ended: %1").arg(code))); });
-        setRetryPauseForTest([](int) {});
         m_picture.bytes = redJpeg();
         m_server = std::make_unique<TestServer>(registryWith(m_basket, m_picture));
-        appConfig().serverPublicAddress = QStringLiteral("127.0.0.1");
-        appConfig().port = m_server->settings().Port;
+        m_environment = std::make_unique<ClientTestEnvironment>(m_sources, m_server->settings().Port, [](int code) {
+            QFAIL(qPrintable(QStringLiteral("program ended: %1").arg(code)));
+        });
         m_dialogs = std::make_unique<DialogScript>();
         m_form = openWindow(QStringLiteral("C-1"));
     }
@@ -212,8 +182,7 @@ private slots:
     {
         m_form.reset();
         m_dialogs.reset();
-        setWorkstationSourcesForTest(nullptr);
-        setProcessExitHookForTest({});
+        m_environment.reset();
     }
 
     void itemInBasketChangesItsLine()
@@ -221,12 +190,12 @@ private slots:
         setBasket({{7, 55, 2}});
         listRow(m_list, 7, 0, 10);
         int shownQuantity = 0;
-        DialogDriver driver([&](Tstokayarinti &d) {
-            shownQuantity = d.adet->value();
+        ModalDriver<Tstokayarinti> driver([&](Tstokayarinti *d) {
+            shownQuantity = d->adet->value();
             confirmWith(d, 4);
         });
         m_form->basketLines->openForItem(ItemSource::StockList, m_list, 7);
-        QVERIFY(driver.opened());
+        QVERIFY(driver.acted());
         QCOMPARE(shownQuantity, 2);
         QCOMPARE(m_basket.method, QStringLiteral("SepetGuncelle"));
         QCOMPARE(m_basket.args, QVariantList({1001, 0, QStringLiteral("BRK7"), QStringLiteral("Fren balatası"), 4.0,
@@ -250,9 +219,9 @@ private slots:
         QFETCH(double, discountSent);
         setBasket({{7, 55, 2}});
         listRow(m_list, 8, k, 10);
-        DialogDriver driver([](Tstokayarinti &d) { confirmWith(d, 2); });
+        ModalDriver<Tstokayarinti> driver([](Tstokayarinti *d) { confirmWith(d, 2); });
         m_form->basketLines->openForItem(ItemSource(source), m_list, 8);
-        QVERIFY(driver.opened());
+        QVERIFY(driver.acted());
         QCOMPARE(m_basket.method, QStringLiteral("SepetEkle"));
         QCOMPARE(m_basket.args, QVariantList({1001, 8, QStringLiteral("BRK8"), QStringLiteral("Fren balatası"), 2.0,
                                               18.0, 100.0, discountSent, 12, qint32(k)}));
@@ -273,7 +242,7 @@ private slots:
         QFETCH(bool, sent);
         setBasket({});
         listRow(m_list, 8, 0, 4);
-        DialogDriver driver([](Tstokayarinti &d) { confirmWith(d, 5); });
+        ModalDriver<Tstokayarinti> driver([](Tstokayarinti *d) { confirmWith(d, 5); });
         m_form->basketLines->openForItem(ItemSource(source), m_list, 8);
         QCOMPARE(m_basket.method, sent ? QStringLiteral("SepetEkle") : QString());
         const QStringList texts = [&] {
@@ -293,9 +262,9 @@ private slots:
             m_basket.failAdd = true;
         }
         listRow(m_list, 8, 0, 10);
-        m_form->basketTab->SepetYukle();
+        m_form->basketTab->reload();
         m_dialogs->answerNext(ButtonCode::Ok);
-        DialogDriver driver([](Tstokayarinti &d) { confirmWith(d, 1); });
+        ModalDriver<Tstokayarinti> driver([](Tstokayarinti *d) { confirmWith(d, 1); });
         m_form->basketLines->openForItem(ItemSource::StockList, m_list, 8);
         QCOMPARE(m_dialogs->shown().size(), 1);
         QCOMPARE(m_dialogs->shown().first().text, QStringLiteral("Sepete yazılamadı."));   // the server's own words
@@ -309,9 +278,9 @@ private slots:
         setBasket({});
         listRow(m_list, 8, 1, 0, QStringLiteral("10.00 $"));
         QStringList shown;
-        DialogDriver driver([&](Tstokayarinti &d) {
-            shown = QStringList{d.birimfiyat->text(), d.indoran->text(), d.indtutar->text(), d.kdvdahiltutar->text(),
-                                d.geneltutar->text(), d.indirimoran->text()};
+        ModalDriver<Tstokayarinti> driver([&](Tstokayarinti *d) {
+            shown = QStringList{d->birimfiyat->text(), d->indoran->text(), d->indtutar->text(), d->kdvdahiltutar->text(),
+                                d->geneltutar->text(), d->indirimoran->text()};
             confirmWith(d, 1);
         });
         m_form->basketLines->openForItem(ItemSource::Campaign, m_list, 8);
@@ -324,9 +293,9 @@ private slots:
         setBasket({});
         listRow(m_list, 8, 1, 0, QStringLiteral("sorunuz"));
         m_dialogs->answerNext(ButtonCode::Ok);
-        DialogDriver untouched([](Tstokayarinti &d) { confirmWith(d, 1); });
+        ModalDriver<Tstokayarinti> untouched([](Tstokayarinti *d) { confirmWith(d, 1); });
         m_form->basketLines->openForItem(ItemSource::Campaign, m_list, 8);
-        QVERIFY(!untouched.opened());
+        QVERIFY(!untouched.acted());
         QVERIFY(m_basket.method.isEmpty());
         QCOMPARE(m_dialogs->shown().size(), 1);
         QVERIFY(m_dialogs->shown().first().text.contains(QStringLiteral("sorunuz")));

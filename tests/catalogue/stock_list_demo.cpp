@@ -9,7 +9,7 @@
 #include "demo_seed.h"
 #include "methods_all.h"
 #include "server/server_methods.h"
-#include "server/test_server.h"
+#include "support/test_server.h"
 
 #include <QApplication>
 #include <QLineEdit>

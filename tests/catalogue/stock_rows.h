@@ -1,5 +1,5 @@
 #pragma once
-#include "server/memtable.h"
+#include "table/memtable.h"
 
 #include <QStringList>
 #include <memory>

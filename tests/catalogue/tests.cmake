@@ -4,10 +4,7 @@ morvatek_add_test(tst_catalogue_text
   LIBS morvatek_app)
 morvatek_add_test(tst_stock_list
   SOURCES catalogue/tst_stock_list.cpp catalogue/stock_rows.h
-  LIBS morvatek_app morvatek_appserver)
-target_compile_definitions(tst_stock_list PRIVATE MORVATEK_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  LIBS morvatek_test_support)
 # Not a test: the main window with a search of the demo catalogue, for screenshots.
 add_executable(stock_list_demo catalogue/stock_list_demo.cpp)
-target_compile_definitions(stock_list_demo PRIVATE MORVATEK_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
-target_include_directories(stock_list_demo PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(stock_list_demo PRIVATE morvatek_app morvatek_appserver Qt6::Test morvatek_strict)
+target_link_libraries(stock_list_demo PRIVATE morvatek_test_support morvatek_strict)

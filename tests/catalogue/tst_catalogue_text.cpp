@@ -26,8 +26,7 @@ private slots:
         QFETCH(QString, shown);
         QLineEdit edit;
         installSearchFolding(&edit);
-        for (const QChar c : typed)
-            QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        typeText(&edit, typed);
         QCOMPARE(edit.text(), shown);
     }
 
@@ -56,4 +55,5 @@ private slots:
 };
 
 QTEST_MAIN(CatalogueTextTest)
+#include "support/typing.h"
 #include "tst_catalogue_text.moc"

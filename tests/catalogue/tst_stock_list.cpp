@@ -1,17 +1,16 @@
 // The stock search and the new-item and campaign tabs of the main window against the reference
 // server in-process, with scripted Pelvander / YenilerVer / KampanyaliVer.
-#include "app/app_config.h"
 #include "app/main_window.h"
-#include "app/process_exit.h"
 #include "catalogue/item_lists.h"
 #include "catalogue/stock_list.h"
 #include "catalogue/stock_rows.h"
-#include "identity/fake_sources.h"
+#include "support/fake_sources.h"
 #include "login/dialog_script.h"
 #include "methods_core.h"
-#include "server/baglanti_kur.h"
 #include "server/remote_error.h"
-#include "server/test_server.h"
+#include "support/main_window_fixture.h"
+#include "support/test_server.h"
+#include "support/typing.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_model.h"
 #include "ui/grid/grid_view.h"
@@ -77,12 +76,6 @@ MethodRegistry registryWith(Script &script)
     return r;
 }
 
-void typeText(QWidget *edit, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 } // namespace
 
 class StockListTest : public QObject {
@@ -93,19 +86,16 @@ private:
     Script m_script;
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<DialogScript> m_dialogs;
+    std::unique_ptr<ClientTestEnvironment> m_environment;
 
     std::unique_ptr<TForm1> openWindow(int musteriTipi = 0)
     {
-        auto form = std::make_unique<TForm1>([musteriTipi](TForm1 &f) {
-            f.sbilgi.ADI = QStringLiteral("DEMO");
-            f.sbilgi.CARINO = 1001;
-            f.sbilgi.MusteriTipi = musteriTipi;
-            f.sbilgi.Disip = QStringLiteral("127.0.0.1");
-            return true;
-        });
-        QSignalSpy started(form.get(), &TForm1::startupFinished);
-        if (!started.wait(10000))
-            qWarning("start-up task did not finish");
+        TSonucBilgisi record;
+        record.ADI = QStringLiteral("DEMO");
+        record.CARINO = 1001;
+        record.MusteriTipi = musteriTipi;
+        record.Disip = QStringLiteral("127.0.0.1");
+        auto form = openMainWindow(record);
         m_dialogs->clearShown();
         return form;
     }
@@ -142,22 +132,14 @@ private:
 private slots:
     void initTestCase()
     {
-        setWorkstationSourcesForTest(&m_sources);
-        setRetryPauseForTest([](int) {});
-        setProcessExitHookForTest([](int) {});
         m_server = std::make_unique<TestServer>(registryWith(m_script));
-        appConfig().serverPublicAddress = QStringLiteral("127.0.0.1");
-        appConfig().port = m_server->settings().Port;
+        m_environment = std::make_unique<ClientTestEnvironment>(m_sources, m_server->settings().Port);
     }
 
     void init() { m_dialogs = std::make_unique<DialogScript>(); }
     void cleanup() { m_dialogs.reset(); }
 
-    void cleanupTestCase()
-    {
-        setProcessExitHookForTest({});
-        setWorkstationSourcesForTest(nullptr);
-    }
+    void cleanupTestCase() { m_environment.reset(); }
 
     void threeLetterRuleOnTheTrimmedText_data()
     {

@@ -28,3 +28,8 @@ endif()
 add_test(NAME core_libraries_link_no_widgets
   COMMAND ${CMAKE_COMMAND} "-DOFFENDERS=${core_offenders}" -DWIDGET_PROBE=${widget_probe}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/house/check_core_links.cmake)
+
+# Window code must go through the dialog wrappers, or tests could not script its dialogs.
+add_test(NAME dialogs_only_through_wrapper
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/src
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/house/check_dialog_use.cmake)

@@ -1,4 +1,4 @@
-#include "server/memtable.h"
+#include "table/memtable.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "server/table_codec.h"
+#include "table/table_codec.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "login/table_checks.h"
-#include "server/table_transfer.h"
+#include "table/table_checks.h"
+#include "table/table_transfer.h"
 
 #include <QTest>
 

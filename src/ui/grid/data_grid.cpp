@@ -1,6 +1,6 @@
 #include "ui/grid/data_grid.h"
 
-#include "server/memtable.h"
+#include "table/memtable.h"
 #include "ui/grid/column_chooser.h"
 #include "ui/grid/grid_delegate.h"
 #include "ui/grid/grid_export.h"
@@ -52,42 +52,42 @@ QPalette lookPalette(const QPalette &from, const LookColors &c)
 } // namespace
 
 DataGrid::DataGrid(QWidget *parent)
-    : QFrame(parent), model_(new GridModel(this)), view_(new GridView(this)), footer_(new GridFooter(view_, this)),
-      scrollBar_(new QScrollBar(Qt::Horizontal, this))
+    : QFrame(parent), m_model(new GridModel(this)), m_view(new GridView(this)), m_footer(new GridFooter(m_view, this)),
+      m_scrollBar(new QScrollBar(Qt::Horizontal, this))
 {
     setFrameShape(QFrame::StyledPanel);
-    view_->setFrameShape(QFrame::NoFrame);
-    auto *header = new FilterHeader(view_);
-    view_->setHorizontalHeader(header);
-    view_->setModel(model_);
-    view_->setItemDelegate(new GridDelegate(model_, view_));
+    m_view->setFrameShape(QFrame::NoFrame);
+    auto *header = new FilterHeader(m_view);
+    m_view->setHorizontalHeader(header);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new GridDelegate(m_model, m_view));
     // No sort until the user clicks a header (enabling sorting sorts by the indicator's column).
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setSortIndicatorShown(false);
-    view_->setSortingEnabled(true);
-    setFocusProxy(view_);
+    m_view->setSortingEnabled(true);
+    setFocusProxy(m_view);
 
     // The view's own horizontal scroll bar would sit between the rows and the footer; ours sits
     // under the footer and mirrors it.
-    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScrollBar *inner = view_->horizontalScrollBar();
-    scrollBar_->hide();
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollBar *inner = m_view->horizontalScrollBar();
+    m_scrollBar->hide();
     connect(inner, &QScrollBar::rangeChanged, this, [this, inner](int min, int max) {
-        scrollBar_->setRange(min, max);
-        scrollBar_->setPageStep(inner->pageStep());
-        scrollBar_->setSingleStep(inner->singleStep());
-        scrollBar_->setVisible(max > min);
+        m_scrollBar->setRange(min, max);
+        m_scrollBar->setPageStep(inner->pageStep());
+        m_scrollBar->setSingleStep(inner->singleStep());
+        m_scrollBar->setVisible(max > min);
     });
-    connect(inner, &QScrollBar::valueChanged, scrollBar_, &QScrollBar::setValue);
-    connect(scrollBar_, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+    connect(inner, &QScrollBar::valueChanged, m_scrollBar, &QScrollBar::setValue);
+    connect(m_scrollBar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(frameWidth(), frameWidth(), frameWidth(), frameWidth());
     layout->setSpacing(0);
-    layout->addWidget(view_, 1);
-    layout->addWidget(footer_);
-    layout->addWidget(scrollBar_);
-    footer_->hide();
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_footer);
+    layout->addWidget(m_scrollBar);
+    m_footer->hide();
 
     connect(header, &FilterHeader::filterButtonClicked, this, &DataGrid::showFilterPopup);
     connect(header, &QHeaderView::sortIndicatorChanged, header, [header] { header->setSortIndicatorShown(true); });
@@ -95,36 +95,36 @@ DataGrid::DataGrid(QWidget *parent)
     connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint &at) {
         createColumnChooser(this)->popup(header->mapToGlobal(at));
     });
-    connect(view_->chooserButton(), &QToolButton::clicked, this, [this] {
-        QToolButton *button = view_->chooserButton();
+    connect(m_view->chooserButton(), &QToolButton::clicked, this, [this] {
+        QToolButton *button = m_view->chooserButton();
         createColumnChooser(this)->popup(button->mapToGlobal(QPoint(0, button->height())));
     });
-    connect(view_, &GridView::rowActivated, this, [this](int viewRow) { emit rowActivated(model_->tableRow(viewRow)); });
-    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(m_view, &GridView::rowActivated, this, [this](int viewRow) { emit rowActivated(m_model->tableRow(viewRow)); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { currentChanged(current); });
-    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        keptRow_ = currentTableRow();
-        keptColumn_ = view_->currentIndex().column();
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_keptRow = currentTableRow();
+        m_keptColumn = m_view->currentIndex().column();
     });
-    connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::restoreCurrent);
-    connect(model_, &QAbstractItemModel::modelReset, footer_, qOverload<>(&QWidget::update));
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::restoreCurrent);
+    connect(m_model, &QAbstractItemModel::modelReset, m_footer, qOverload<>(&QWidget::update));
     setLook(GridLook::Whiteprint);
 }
 
 void DataGrid::setColumns(const GridColumns &columns)
 {
-    model_->setColumns(columns);
+    m_model->setColumns(columns);
     bool footer = false;
     for (int c = 0; c < columns.size(); ++c) {
-        view_->setColumnHidden(c, !columns.at(c).shown);
+        m_view->setColumnHidden(c, !columns.at(c).shown);
         footer = footer || columns.at(c).footer != FooterKind::None;
     }
-    footer_->setVisible(footer);
+    m_footer->setVisible(footer);
 }
 
 const GridColumns &DataGrid::columns() const
 {
-    return model_->columns();
+    return m_model->columns();
 }
 
 int DataGrid::columnIndex(QStringView name) const
@@ -142,87 +142,87 @@ int DataGrid::columnIndex(QStringView name) const
 
 void DataGrid::setColumnShown(int column, bool shown)
 {
-    model_->setColumnFlags(column, shown, columns().at(column).offered);
-    view_->setColumnHidden(column, !shown);
+    m_model->setColumnFlags(column, shown, columns().at(column).offered);
+    m_view->setColumnHidden(column, !shown);
 }
 
 bool DataGrid::isColumnShown(int column) const
 {
-    return !view_->isColumnHidden(column);
+    return !m_view->isColumnHidden(column);
 }
 
 void DataGrid::setColumnOffered(int column, bool offered)
 {
-    model_->setColumnFlags(column, columns().at(column).shown, offered);
+    m_model->setColumnFlags(column, columns().at(column).shown, offered);
 }
 
 void DataGrid::setTable(MemTable *table)
 {
-    model_->setTable(table);
+    m_model->setTable(table);
 }
 
 void DataGrid::detach()
 {
-    model_->detach();
+    m_model->detach();
 }
 
 MemTable *DataGrid::table() const
 {
-    return model_->table();
+    return m_model->table();
 }
 
 qsizetype DataGrid::currentTableRow() const
 {
-    const QModelIndex current = view_->currentIndex();
-    return current.isValid() ? model_->tableRow(current.row()) : -1;
+    const QModelIndex current = m_view->currentIndex();
+    return current.isValid() ? m_model->tableRow(current.row()) : -1;
 }
 
 void DataGrid::setCurrentTableRow(qsizetype row)
 {
-    const int viewRow = model_->viewRow(row);
+    const int viewRow = m_model->viewRow(row);
     if (viewRow < 0)
         return;
-    const int column = view_->currentIndex().isValid() ? view_->currentIndex().column()
-                                                       : view_->horizontalHeader()->logicalIndex(0);
-    view_->setCurrentIndex(model_->index(viewRow, qMax(column, 0)));
-    view_->scrollTo(view_->currentIndex());
+    const int column = m_view->currentIndex().isValid() ? m_view->currentIndex().column()
+                                                       : m_view->horizontalHeader()->logicalIndex(0);
+    m_view->setCurrentIndex(m_model->index(viewRow, qMax(column, 0)));
+    m_view->scrollTo(m_view->currentIndex());
 }
 
 void DataGrid::currentChanged(const QModelIndex &current)
 {
-    const qsizetype row = current.isValid() ? model_->tableRow(current.row()) : -1;
-    if (row >= 0 && model_->table())
-        model_->table()->setCurrentRow(row);
+    const qsizetype row = current.isValid() ? m_model->tableRow(current.row()) : -1;
+    if (row >= 0 && m_model->table())
+        m_model->table()->setCurrentRow(row);
     emit currentTableRowChanged(row);
 }
 
 void DataGrid::restoreCurrent()
 {
     // A reset (attach, filter, sort) keeps the focused row where it survives, else the first.
-    if (model_->rowCount() == 0)
+    if (m_model->rowCount() == 0)
         return;
-    const int viewRow = qMax(model_->viewRow(keptRow_), 0);
-    int column = keptColumn_;
-    if (column < 0 || view_->isColumnHidden(column))
-        column = view_->horizontalHeader()->logicalIndexAt(0);
-    view_->setCurrentIndex(model_->index(viewRow, qMax(column, 0)));
+    const int viewRow = qMax(m_model->viewRow(m_keptRow), 0);
+    int column = m_keptColumn;
+    if (column < 0 || m_view->isColumnHidden(column))
+        column = m_view->horizontalHeader()->logicalIndexAt(0);
+    m_view->setCurrentIndex(m_model->index(viewRow, qMax(column, 0)));
 }
 
 void DataGrid::showFilterPopup(int column)
 {
-    if (model_->tableColumn(column) < 0)
+    if (m_model->tableColumn(column) < 0)
         return;
     const std::optional<QSet<QString>> accepted =
-        model_->hasFilter(column) ? std::optional(model_->filter(column)) : std::nullopt;
-    auto *popup = new FilterPopup(model_->distinctValues(column), accepted,
+        m_model->hasFilter(column) ? std::optional(m_model->filter(column)) : std::nullopt;
+    auto *popup = new FilterPopup(m_model->distinctValues(column), accepted,
                                   [this, column](const std::optional<QSet<QString>> &chosen) {
                                       if (chosen)
-                                          model_->setFilter(column, *chosen);
+                                          m_model->setFilter(column, *chosen);
                                       else
-                                          model_->clearFilter(column);
+                                          m_model->clearFilter(column);
                                   },
                                   this);
-    QHeaderView *header = view_->horizontalHeader();
+    QHeaderView *header = m_view->horizontalHeader();
     const int x = header->sectionViewportPosition(column);
     popup->adjustSize();
     popup->move(header->viewport()->mapToGlobal(QPoint(qMax(x, 0), header->height())));
@@ -231,14 +231,14 @@ void DataGrid::showFilterPopup(int column)
 
 void DataGrid::clearFilters()
 {
-    model_->clearFilters();
+    m_model->clearFilters();
 }
 
 QMenu *DataGrid::createColumnChooser(QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    fillColumnChooser(menu, *model_, *view_->horizontalHeader(),
+    fillColumnChooser(menu, *m_model, *m_view->horizontalHeader(),
                       [this](int column, bool shown) { setColumnShown(column, shown); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Filtreleri Temizle"), this, &DataGrid::clearFilters)
@@ -266,15 +266,15 @@ void DataGrid::applyWeightedSizing(int screenWidth)
     // columns still get their width, ready for the chooser.
     int sum = 0;
     for (int c = 0; c < columns().size(); ++c)
-        if (!view_->isColumnHidden(c))
+        if (!m_view->isColumnHidden(c))
             sum += qMax(0, columns().at(c).weight);
     const int unit = weightUnit(width(), sum);
     if (unit == 0)
         return;
-    view_->setUpdatesEnabled(false);
+    m_view->setUpdatesEnabled(false);
     for (int c = 0; c < columns().size(); ++c)
-        view_->horizontalHeader()->resizeSection(c, qMax(0, columns().at(c).weight) * unit);
-    view_->setUpdatesEnabled(true);
+        m_view->horizontalHeader()->resizeSection(c, qMax(0, columns().at(c).weight) * unit);
+    m_view->setUpdatesEnabled(true);
 }
 
 void DataGrid::bestFit()
@@ -283,21 +283,21 @@ void DataGrid::bestFit()
         return;
     // The view measures the header and a bounded sample of rows (resizeContentsPrecision).
     for (int c = 0; c < columns().size(); ++c) {
-        if (!view_->isColumnHidden(c))
-            view_->resizeColumnToContents(c);
+        if (!m_view->isColumnHidden(c))
+            m_view->resizeColumnToContents(c);
     }
 }
 
 void DataGrid::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
-    if (weightedOnResize_ && screen())
+    if (m_weightedOnResize && screen())
         applyWeightedSizing(screen()->geometry().width());
 }
 
 void DataGrid::setLook(GridLook look)
 {
-    look_ = look;
+    m_look = look;
     const LookColors &colors = look == GridLook::Whiteprint ? kWhiteprint : kDarkroom;
     // A palette, not a style sheet: a style sheet on the view would replace the palette's colours.
     setPalette(lookPalette(palette(), colors));
@@ -305,16 +305,16 @@ void DataGrid::setLook(GridLook look)
 
 void DataGrid::setRowHeight(int pixels)
 {
-    view_->verticalHeader()->setMinimumSectionSize(qMin(pixels, view_->verticalHeader()->minimumSectionSize()));
-    view_->verticalHeader()->setDefaultSectionSize(pixels);
+    m_view->verticalHeader()->setMinimumSectionSize(qMin(pixels, m_view->verticalHeader()->minimumSectionSize()));
+    m_view->verticalHeader()->setDefaultSectionSize(pixels);
 }
 
 void DataGrid::setHeaderHeight(int pixels)
 {
-    view_->horizontalHeader()->setFixedHeight(pixels);
+    m_view->horizontalHeader()->setFixedHeight(pixels);
 }
 
 bool DataGrid::exportToXlsx(const QString &path, QString *reason) const
 {
-    return exportGridToXlsx(*model_, *view_->horizontalHeader(), path, reason);
+    return exportGridToXlsx(*m_model, *m_view->horizontalHeader(), path, reason);
 }

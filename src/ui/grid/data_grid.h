@@ -46,20 +46,20 @@ public:
     // bestFit(). Skipped while the grid is disabled (it is being loaded).
     void applyWeightedSizing(int screenWidth);
     static int weightUnit(int gridWidth, int weightSum);
-    void setWeightedSizingOnResize(bool on) { weightedOnResize_ = on; }
+    void setWeightedSizingOnResize(bool on) { m_weightedOnResize = on; }
     void bestFit();   // shown columns fitted to header and (sampled) rows
 
     void setLook(GridLook look);
-    GridLook look() const { return look_; }
+    GridLook look() const { return m_look; }
     void setRowHeight(int pixels);
     void setHeaderHeight(int pixels);
 
     // "Excel Kaydet" without the dialog (grid_save_dialog.h adds it): see grid_export.h.
     bool exportToXlsx(const QString &path, QString *reason = nullptr) const;
 
-    GridView *view() const { return view_; }
-    GridModel *model() const { return model_; }
-    GridFooter *footer() const { return footer_; }
+    GridView *view() const { return m_view; }
+    GridModel *model() const { return m_model; }
+    GridFooter *footer() const { return m_footer; }
 
 signals:
     void rowActivated(qsizetype tableRow);
@@ -72,12 +72,12 @@ private:
     void currentChanged(const QModelIndex &current);
     void restoreCurrent();
 
-    GridModel *model_;
-    GridView *view_;
-    GridFooter *footer_;
-    QScrollBar *scrollBar_;
-    GridLook look_ = GridLook::Whiteprint;
-    bool weightedOnResize_ = false;
-    qsizetype keptRow_ = -1;
-    int keptColumn_ = -1;
+    GridModel *m_model;
+    GridView *m_view;
+    GridFooter *m_footer;
+    QScrollBar *m_scrollBar;
+    GridLook m_look = GridLook::Whiteprint;
+    bool m_weightedOnResize = false;
+    qsizetype m_keptRow = -1;
+    int m_keptColumn = -1;
 };

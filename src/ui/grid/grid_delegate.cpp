@@ -1,13 +1,13 @@
 #include "ui/grid/grid_delegate.h"
 
-#include "server/memtable.h"
+#include "table/memtable.h"
 #include "ui/grid/grid_model.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QPixmapCache>
 
-GridDelegate::GridDelegate(GridModel *model, QObject *parent) : QStyledItemDelegate(parent), model_(model) {}
+GridDelegate::GridDelegate(GridModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
 
 void GridDelegate::paintBackground(QPainter *painter, const QStyleOptionViewItem &option) const
 {
@@ -18,23 +18,23 @@ void GridDelegate::paintBackground(QPainter *painter, const QStyleOptionViewItem
 
 QPixmap GridDelegate::picture(const QModelIndex &index) const
 {
-    const GridColumn &column = model_->column(index.column());
-    const qsizetype row = model_->tableRow(index.row());
-    const int col = model_->tableColumn(index.column());
+    const GridColumn &column = m_model->column(index.column());
+    const qsizetype row = m_model->tableRow(index.row());
+    const int col = m_model->tableColumn(index.column());
     if (column.picture)
-        return column.picture(col >= 0 ? model_->table()->value(row, col) : QVariant());
-    if (col < 0 || model_->table()->isNull(row, col))
+        return column.picture(col >= 0 ? m_model->table()->value(row, col) : QVariant());
+    if (col < 0 || m_model->table()->isNull(row, col))
         return {};
     // Decoding a picture on every paint would make scrolling crawl; the cache key names the
     // attached table's generation, so a reload never shows an old picture.
     const QString key = QStringLiteral("grid-%1-%2-%3-%4")
-                            .arg(quintptr(model_))
-                            .arg(model_->generation())
+                            .arg(quintptr(m_model))
+                            .arg(m_model->generation())
                             .arg(row)
                             .arg(col);
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap.loadFromData(model_->table()->blob(row, col));
+        pixmap.loadFromData(m_model->table()->blob(row, col));
         QPixmapCache::insert(key, pixmap);
     }
     return pixmap;
@@ -42,7 +42,7 @@ QPixmap GridDelegate::picture(const QModelIndex &index) const
 
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const GridColumn &column = model_->column(index.column());
+    const GridColumn &column = m_model->column(index.column());
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const Qt::Alignment alignment = opt.displayAlignment;
@@ -53,8 +53,8 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         QStyledItemDelegate::paint(painter, option, index);
         return;
     case CellKind::Drawn:
-        if (column.painter && model_->table())
-            column.painter(painter, opt, *model_->table(), model_->tableRow(index.row()));
+        if (column.painter && m_model->table())
+            column.painter(painter, opt, *m_model->table(), m_model->tableRow(index.row()));
         else
             paintBackground(painter, opt);
         break;

@@ -16,5 +16,5 @@ private:
     void paintBackground(QPainter *painter, const QStyleOptionViewItem &option) const;
     QPixmap picture(const QModelIndex &index) const;
 
-    GridModel *model_;
+    GridModel *m_model;
 };

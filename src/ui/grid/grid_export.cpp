@@ -1,6 +1,6 @@
 #include "ui/grid/grid_export.h"
 
-#include "server/memtable.h"
+#include "table/memtable.h"
 #include "ui/grid/grid_model.h"
 #include "ui/number_format.h"
 
@@ -37,23 +37,23 @@ bool fail(QString *reason, const QString &text)
 class SheetWriter {
 public:
     SheetWriter(lxw_workbook *book, lxw_worksheet *sheet, const GridModel &model)
-        : book_(book), sheet_(sheet), model_(model), table_(*model.table())
+        : m_book(book), m_sheet(sheet), m_model(model), m_table(*model.table())
     {
-        date_ = workbook_add_format(book_);
-        format_set_num_format(date_, "dd.mm.yyyy");
-        dateTime_ = workbook_add_format(book_);
-        format_set_num_format(dateTime_, "dd.mm.yyyy hh:mm");
+        m_date = workbook_add_format(m_book);
+        format_set_num_format(m_date, "dd.mm.yyyy");
+        m_dateTime = workbook_add_format(m_book);
+        format_set_num_format(m_dateTime, "dd.mm.yyyy hh:mm");
     }
 
     ExportColumn prepare(int column)
     {
-        ExportColumn out{column, model_.tableColumn(column), nullptr};
+        ExportColumn out{column, m_model.tableColumn(column), nullptr};
         if (out.tableCol < 0)
             return out;
-        const QString pattern = model_.column(column).pattern.isEmpty() ? table_.displayFormat(out.tableCol)
-                                                                        : model_.column(column).pattern;
+        const QString pattern = m_model.column(column).pattern.isEmpty() ? m_table.displayFormat(out.tableCol)
+                                                                        : m_model.column(column).pattern;
         if (!pattern.isEmpty()) {
-            out.numberFormat = workbook_add_format(book_);
+            out.numberFormat = workbook_add_format(m_book);
             format_set_num_format(out.numberFormat, excelNumberFormat(pattern).toUtf8().constData());
         }
         return out;
@@ -61,27 +61,27 @@ public:
 
     lxw_error write(lxw_row_t row, lxw_col_t x, qsizetype tableRow, const ExportColumn &c)
     {
-        if (c.tableCol < 0 || table_.isNull(tableRow, c.tableCol))
+        if (c.tableCol < 0 || m_table.isNull(tableRow, c.tableCol))
             return LXW_NO_ERROR;
-        const GridColumn &column = model_.column(c.column);
+        const GridColumn &column = m_model.column(c.column);
         if (column.kind == CellKind::CheckBox)
-            return worksheet_write_boolean(sheet_, row, x, table_.intValue(tableRow, c.tableCol) == 1, nullptr);
-        if (column.kind == CellKind::IconMap && column.icons.contains(table_.intValue(tableRow, c.tableCol)))
-            return text(row, x, model_.cellText(tableRow, c.column));
-        switch (table_.column(c.tableCol).type) {
+            return worksheet_write_boolean(m_sheet, row, x, m_table.intValue(tableRow, c.tableCol) == 1, nullptr);
+        if (column.kind == CellKind::IconMap && column.icons.contains(m_table.intValue(tableRow, c.tableCol)))
+            return text(row, x, m_model.cellText(tableRow, c.column));
+        switch (m_table.column(c.tableCol).type) {
         case ColumnType::Text:
-            return text(row, x, table_.text(tableRow, c.tableCol));
+            return text(row, x, m_table.text(tableRow, c.tableCol));
         case ColumnType::Int:
         case ColumnType::Double:
         case ColumnType::Decimal:
-            return worksheet_write_number(sheet_, row, x, table_.doubleValue(tableRow, c.tableCol), c.numberFormat);
+            return worksheet_write_number(m_sheet, row, x, m_table.doubleValue(tableRow, c.tableCol), c.numberFormat);
         case ColumnType::Date: {
             // Excel counts days from the same 30 December 1899 as the table.
-            const double days = table_.doubleValue(tableRow, c.tableCol);
-            return worksheet_write_number(sheet_, row, x, days, days == double(qint64(days)) ? date_ : dateTime_);
+            const double days = m_table.doubleValue(tableRow, c.tableCol);
+            return worksheet_write_number(m_sheet, row, x, days, days == double(qint64(days)) ? m_date : m_dateTime);
         }
         case ColumnType::Bool:
-            return worksheet_write_boolean(sheet_, row, x, table_.boolValue(tableRow, c.tableCol), nullptr);
+            return worksheet_write_boolean(m_sheet, row, x, m_table.boolValue(tableRow, c.tableCol), nullptr);
         case ColumnType::Blob:
             return LXW_NO_ERROR;
         }
@@ -90,16 +90,16 @@ public:
 
     lxw_error text(lxw_row_t row, lxw_col_t x, const QString &value, lxw_format *format = nullptr)
     {
-        return worksheet_write_string(sheet_, row, x, value.left(kMaxCellText).toUtf8().constData(), format);
+        return worksheet_write_string(m_sheet, row, x, value.left(kMaxCellText).toUtf8().constData(), format);
     }
 
 private:
-    lxw_workbook *book_;
-    lxw_worksheet *sheet_;
-    const GridModel &model_;
-    const MemTable &table_;
-    lxw_format *date_;
-    lxw_format *dateTime_;
+    lxw_workbook *m_book;
+    lxw_worksheet *m_sheet;
+    const GridModel &m_model;
+    const MemTable &m_table;
+    lxw_format *m_date;
+    lxw_format *m_dateTime;
 };
 
 } // namespace

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
-GridFooter::GridFooter(GridView *view, QWidget *parent) : QWidget(parent), view_(view)
+GridFooter::GridFooter(GridView *view, QWidget *parent) : QWidget(parent), m_view(view)
 {
     setObjectName(QStringLiteral("gridFooter"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -30,12 +30,12 @@ QSize GridFooter::sizeHint() const
 
 int GridFooter::viewportLeft() const
 {
-    return view_->viewport()->mapTo(parentWidget(), QPoint()).x() - x();
+    return m_view->viewport()->mapTo(parentWidget(), QPoint()).x() - x();
 }
 
 QRect GridFooter::cellRect(int column) const
 {
-    const QHeaderView *header = view_->horizontalHeader();
+    const QHeaderView *header = m_view->horizontalHeader();
     if (column < 0 || column >= header->count() || header->isSectionHidden(column))
         return {};
     return {viewportLeft() + header->sectionViewportPosition(column), 0, header->sectionSize(column), height()};
@@ -43,7 +43,7 @@ QRect GridFooter::cellRect(int column) const
 
 void GridFooter::paintEvent(QPaintEvent *)
 {
-    const GridModel *model = view_->gridModel();
+    const GridModel *model = m_view->gridModel();
     if (!model)
         return;
     QPainter painter(this);
@@ -51,7 +51,7 @@ void GridFooter::paintEvent(QPaintEvent *)
     painter.setPen(line);
     painter.drawLine(0, 0, width(), 0);
     // Cells never spill left over the row indicator nor right past the rows.
-    painter.setClipRect(QRect(viewportLeft(), 0, view_->viewport()->width(), height()));
+    painter.setClipRect(QRect(viewportLeft(), 0, m_view->viewport()->width(), height()));
     for (int column = 0; column < model->columnCount(); ++column) {
         const QString text = model->footerText(column);
         const QRect cell = cellRect(column);

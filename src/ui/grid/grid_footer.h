@@ -21,5 +21,5 @@ protected:
 private:
     int viewportLeft() const;   // the view's viewport left edge, in this widget
 
-    GridView *view_;
+    GridView *m_view;
 };

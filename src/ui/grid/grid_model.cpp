@@ -1,6 +1,6 @@
 #include "ui/grid/grid_model.h"
 
-#include "server/memtable.h"
+#include "table/memtable.h"
 
 #include <QFont>
 #include <QHash>
@@ -90,12 +90,12 @@ GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {}
 void GridModel::setColumns(const GridColumns &columns)
 {
     beginResetModel();
-    columns_ = columns;
-    patterns_.clear();
-    for (const GridColumn &c : columns_)
-        patterns_.push_back(c.pattern.isEmpty() ? std::nullopt : std::optional(numfmt::parsePattern(c.pattern)));
-    filters_.assign(size_t(columns_.size()), std::nullopt);
-    sortColumn_ = -1;
+    m_columns = columns;
+    m_patterns.clear();
+    for (const GridColumn &c : m_columns)
+        m_patterns.push_back(c.pattern.isEmpty() ? std::nullopt : std::optional(numfmt::parsePattern(c.pattern)));
+    m_filters.assign(size_t(m_columns.size()), std::nullopt);
+    m_sortColumn = -1;
     resolveFields();
     rebuild();
     endResetModel();
@@ -103,15 +103,15 @@ void GridModel::setColumns(const GridColumns &columns)
 
 void GridModel::setColumnFlags(int column, bool shown, bool offered)
 {
-    columns_[column].shown = shown;
-    columns_[column].offered = offered;
+    m_columns[column].shown = shown;
+    m_columns[column].offered = offered;
 }
 
 void GridModel::setTable(MemTable *table)
 {
     beginResetModel();
-    table_ = table;
-    ++generation_;
+    m_table = table;
+    ++m_generation;
     resolveFields();
     rebuild();
     endResetModel();
@@ -119,9 +119,9 @@ void GridModel::setTable(MemTable *table)
 
 void GridModel::resolveFields()
 {
-    tableCols_.clear();
-    for (const GridColumn &c : columns_)
-        tableCols_.push_back(table_ && table_->isOpen() && !c.field.isEmpty() ? table_->columnIndex(c.field) : -1);
+    m_tableCols.clear();
+    for (const GridColumn &c : m_columns)
+        m_tableCols.push_back(m_table && m_table->isOpen() && !c.field.isEmpty() ? m_table->columnIndex(c.field) : -1);
 }
 
 void GridModel::detach()
@@ -131,47 +131,47 @@ void GridModel::detach()
 
 qsizetype GridModel::tableRow(int viewRow) const
 {
-    return viewRow >= 0 && size_t(viewRow) < rows_.size() ? rows_[size_t(viewRow)] : -1;
+    return viewRow >= 0 && size_t(viewRow) < m_rows.size() ? m_rows[size_t(viewRow)] : -1;
 }
 
 int GridModel::viewRow(qsizetype tableRow) const
 {
-    const auto it = std::find(rows_.begin(), rows_.end(), tableRow);
-    return it == rows_.end() ? -1 : int(it - rows_.begin());
+    const auto it = std::find(m_rows.begin(), m_rows.end(), tableRow);
+    return it == m_rows.end() ? -1 : int(it - m_rows.begin());
 }
 
 int GridModel::tableColumn(int column) const
 {
-    return column >= 0 && size_t(column) < tableCols_.size() ? tableCols_[size_t(column)] : -1;
+    return column >= 0 && size_t(column) < m_tableCols.size() ? m_tableCols[size_t(column)] : -1;
 }
 
 QString GridModel::displayText(qsizetype row, int column) const
 {
     const int col = tableColumn(column);
-    if (col < 0 || table_->isNull(row, col))
+    if (col < 0 || m_table->isNull(row, col))
         return QString();
-    const ColumnType type = table_->column(col).type;
+    const ColumnType type = m_table->column(col).type;
     if (type == ColumnType::Date)
-        return dateText(table_->doubleValue(row, col));
+        return dateText(m_table->doubleValue(row, col));
     if (type == ColumnType::Bool)
-        return yesNo(table_->boolValue(row, col));
-    if (isNumeric(type) && patterns_[size_t(column)])
-        return numfmt::format(table_->doubleValue(row, col), *patterns_[size_t(column)]);
-    return table_->displayText(row, col);
+        return yesNo(m_table->boolValue(row, col));
+    if (isNumeric(type) && m_patterns[size_t(column)])
+        return numfmt::format(m_table->doubleValue(row, col), *m_patterns[size_t(column)]);
+    return m_table->displayText(row, col);
 }
 
 QString GridModel::cellText(qsizetype row, int column) const
 {
     const int col = tableColumn(column);
-    if (col < 0 || table_->isNull(row, col))
+    if (col < 0 || m_table->isNull(row, col))
         return QString();
-    switch (columns_.at(column).kind) {
+    switch (m_columns.at(column).kind) {
     case CellKind::IconMap: {
-        const auto it = columns_.at(column).icons.constFind(table_->intValue(row, col));
-        return it != columns_.at(column).icons.cend() && !it->text.isEmpty() ? it->text : table_->text(row, col);
+        const auto it = m_columns.at(column).icons.constFind(m_table->intValue(row, col));
+        return it != m_columns.at(column).icons.cend() && !it->text.isEmpty() ? it->text : m_table->text(row, col);
     }
     case CellKind::CheckBox:
-        return yesNo(table_->intValue(row, col) == 1);
+        return yesNo(m_table->intValue(row, col) == 1);
     default:
         return displayText(row, column);
     }
@@ -179,8 +179,8 @@ QString GridModel::cellText(qsizetype row, int column) const
 
 bool GridModel::passesFilters(qsizetype row, int skipColumn) const
 {
-    for (size_t c = 0; c < filters_.size(); ++c) {
-        if (filters_[c] && int(c) != skipColumn && !filters_[c]->contains(cellText(row, int(c))))
+    for (size_t c = 0; c < m_filters.size(); ++c) {
+        if (m_filters[c] && int(c) != skipColumn && !m_filters[c]->contains(cellText(row, int(c))))
             return false;
     }
     return true;
@@ -189,10 +189,10 @@ bool GridModel::passesFilters(qsizetype row, int skipColumn) const
 bool GridModel::lessThan(qsizetype a, qsizetype b, int col) const
 {
     // Nulls first, then numbers by value; only used where text is not involved.
-    const bool nullA = table_->isNull(a, col), nullB = table_->isNull(b, col);
+    const bool nullA = m_table->isNull(a, col), nullB = m_table->isNull(b, col);
     if (nullA || nullB)
         return nullA && !nullB;
-    return table_->doubleValue(a, col) < table_->doubleValue(b, col);
+    return m_table->doubleValue(a, col) < m_table->doubleValue(b, col);
 }
 
 void GridModel::sortRows(std::vector<qsizetype> &rows, int column, Qt::SortOrder order) const
@@ -201,13 +201,13 @@ void GridModel::sortRows(std::vector<qsizetype> &rows, int column, Qt::SortOrder
     if (col < 0)
         return;
     const bool descending = order == Qt::DescendingOrder;
-    if (isNumeric(table_->column(col).type)) {
+    if (isNumeric(m_table->column(col).type)) {
         std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
             return descending ? lessThan(b, a, col) : lessThan(a, b, col);
         });
         return;
     }
-    if (table_->column(col).type != ColumnType::Text)
+    if (m_table->column(col).type != ColumnType::Text)
         return;
     // One key per row, made once into one buffer, rather than collating two strings in every
     // comparison; 100,000 separate key strings would spend the time in the allocator.
@@ -220,8 +220,8 @@ void GridModel::sortRows(std::vector<qsizetype> &rows, int column, Qt::SortOrder
     keyed.reserve(rows.size());
     for (qsizetype row : rows) {
         const size_t offset = keys.size();
-        if (!table_->isNull(row, col))
-            appendSortKey(table_->textUtf8(row, col), keys);
+        if (!m_table->isNull(row, col))
+            appendSortKey(m_table->textUtf8(row, col), keys);
         keyed.push_back({row, offset, keys.size() - offset});
     }
     const auto key = [&keys](const Keyed &k) { return std::u16string_view(keys.data() + k.offset, k.length); };
@@ -234,57 +234,57 @@ void GridModel::sortRows(std::vector<qsizetype> &rows, int column, Qt::SortOrder
 
 void GridModel::rebuild()
 {
-    rows_.clear();
-    if (table_ && table_->isOpen()) {
-        const qsizetype count = table_->rowCount();
-        const bool filtered = std::any_of(filters_.begin(), filters_.end(), [](const auto &f) { return f.has_value(); });
-        rows_.reserve(size_t(count));
+    m_rows.clear();
+    if (m_table && m_table->isOpen()) {
+        const qsizetype count = m_table->rowCount();
+        const bool filtered = std::any_of(m_filters.begin(), m_filters.end(), [](const auto &f) { return f.has_value(); });
+        m_rows.reserve(size_t(count));
         for (qsizetype row = 0; row < count; ++row) {
             if (!filtered || passesFilters(row, -1))
-                rows_.push_back(row);
+                m_rows.push_back(row);
         }
-        if (sortColumn_ >= 0)
-            sortRows(rows_, sortColumn_, sortOrder_);
+        if (m_sortColumn >= 0)
+            sortRows(m_rows, m_sortColumn, m_sortOrder);
     }
     computeFooters();
 }
 
 void GridModel::computeFooters()
 {
-    footers_.assign(size_t(columns_.size()), QString());
-    for (int c = 0; c < columns_.size(); ++c) {
-        const GridColumn &column = columns_.at(c);
+    m_footers.assign(size_t(m_columns.size()), QString());
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const GridColumn &column = m_columns.at(c);
         if (column.footer == FooterKind::Count) {
-            footers_[size_t(c)] = QString::number(rows_.size());
+            m_footers[size_t(c)] = QString::number(m_rows.size());
             continue;
         }
         const int col = tableColumn(c);
-        if (column.footer != FooterKind::Sum || col < 0 || !isNumeric(table_->column(col).type))
+        if (column.footer != FooterKind::Sum || col < 0 || !isNumeric(m_table->column(col).type))
             continue;
         double sum = 0;
-        for (qsizetype row : rows_) {
-            if (!table_->isNull(row, col))
-                sum = column.footerRound2 ? numfmt::round2(sum + table_->doubleValue(row, col))
-                                          : sum + table_->doubleValue(row, col);
+        for (qsizetype row : m_rows) {
+            if (!m_table->isNull(row, col))
+                sum = column.footerRound2 ? numfmt::round2(sum + m_table->doubleValue(row, col))
+                                          : sum + m_table->doubleValue(row, col);
         }
         QString pattern = !column.footerPattern.isEmpty() ? column.footerPattern
                         : !column.pattern.isEmpty()       ? column.pattern
-                                                          : table_->displayFormat(col);
-        footers_[size_t(c)] = numfmt::formatPattern(sum, pattern.isEmpty() ? kDefaultSumPattern : pattern);
+                                                          : m_table->displayFormat(col);
+        m_footers[size_t(c)] = numfmt::formatPattern(sum, pattern.isEmpty() ? kDefaultSumPattern : pattern);
     }
 }
 
 QString GridModel::footerText(int column) const
 {
-    return column >= 0 && size_t(column) < footers_.size() ? footers_[size_t(column)] : QString();
+    return column >= 0 && size_t(column) < m_footers.size() ? m_footers[size_t(column)] : QString();
 }
 
 QStringList GridModel::distinctValues(int column) const
 {
-    if (!table_ || !table_->isOpen())
+    if (!m_table || !m_table->isOpen())
         return {};
     QHash<QString, qsizetype> firstRow;
-    for (qsizetype row = 0; row < table_->rowCount(); ++row) {
+    for (qsizetype row = 0; row < m_table->rowCount(); ++row) {
         if (passesFilters(row, column))
             firstRow.insert(cellText(row, column), row);   // any row of the value sorts the same
     }
@@ -304,7 +304,7 @@ QStringList GridModel::distinctValues(int column) const
 void GridModel::setFilter(int column, const QSet<QString> &accepted)
 {
     beginResetModel();
-    filters_[size_t(column)] = accepted;
+    m_filters[size_t(column)] = accepted;
     rebuild();
     endResetModel();
 }
@@ -312,7 +312,7 @@ void GridModel::setFilter(int column, const QSet<QString> &accepted)
 void GridModel::clearFilter(int column)
 {
     beginResetModel();
-    filters_[size_t(column)].reset();
+    m_filters[size_t(column)].reset();
     rebuild();
     endResetModel();
 }
@@ -320,26 +320,26 @@ void GridModel::clearFilter(int column)
 void GridModel::clearFilters()
 {
     beginResetModel();
-    filters_.assign(size_t(columns_.size()), std::nullopt);
+    m_filters.assign(size_t(m_columns.size()), std::nullopt);
     rebuild();
     endResetModel();
 }
 
 bool GridModel::hasFilter(int column) const
 {
-    return column >= 0 && size_t(column) < filters_.size() && filters_[size_t(column)].has_value();
+    return column >= 0 && size_t(column) < m_filters.size() && m_filters[size_t(column)].has_value();
 }
 
 QSet<QString> GridModel::filter(int column) const
 {
-    return hasFilter(column) ? *filters_[size_t(column)] : QSet<QString>();
+    return hasFilter(column) ? *m_filters[size_t(column)] : QSet<QString>();
 }
 
 void GridModel::sort(int column, Qt::SortOrder order)
 {
     beginResetModel();
-    sortColumn_ = column;
-    sortOrder_ = order;
+    m_sortColumn = column;
+    m_sortOrder = order;
     rebuild();
     endResetModel();
 }
@@ -353,7 +353,7 @@ int GridModel::findPrefix(int column, const QString &prefix, int from) const
     from = qBound(0, from, count - 1);
     for (int i = 0; i < count; ++i) {
         const int row = (from + i) % count;
-        if (turkish().toUpper(cellText(rows_[size_t(row)], column)).startsWith(wanted))
+        if (turkish().toUpper(cellText(m_rows[size_t(row)], column)).startsWith(wanted))
             return row;
     }
     return -1;
@@ -361,12 +361,12 @@ int GridModel::findPrefix(int column, const QString &prefix, int from) const
 
 int GridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int GridModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(columns_.size());
+    return parent.isValid() ? 0 : int(m_columns.size());
 }
 
 QVariant GridModel::data(const QModelIndex &index, int role) const
@@ -375,13 +375,13 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     const int col = tableColumn(index.column());
     if (row < 0)
         return {};
-    const GridColumn &column = columns_.at(index.column());
+    const GridColumn &column = m_columns.at(index.column());
     switch (role) {
     case Qt::DisplayRole:
         return column.kind == CellKind::Text ? displayText(row, index.column()) : QVariant();
     case Qt::DecorationRole:
-        if (column.kind == CellKind::IconMap && col >= 0 && !table_->isNull(row, col)) {
-            const auto it = column.icons.constFind(table_->intValue(row, col));
+        if (column.kind == CellKind::IconMap && col >= 0 && !m_table->isNull(row, col)) {
+            const auto it = column.icons.constFind(m_table->intValue(row, col));
             if (it != column.icons.cend())
                 return it->icon;
         }
@@ -391,17 +391,17 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::CheckStateRole:
         if (column.kind != CellKind::CheckBox)
             return {};
-        return col >= 0 && !table_->isNull(row, col) && table_->intValue(row, col) == 1 ? Qt::Checked : Qt::Unchecked;
+        return col >= 0 && !m_table->isNull(row, col) && m_table->intValue(row, col) == 1 ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole: {
         if (column.alignment)
             return int(column.alignment);
         if (column.kind == CellKind::IconMap || column.kind == CellKind::CheckBox)
             return int(Qt::AlignCenter);
-        const bool number = col >= 0 && isNumeric(table_->column(col).type) && table_->column(col).type != ColumnType::Date;
+        const bool number = col >= 0 && isNumeric(m_table->column(col).type) && m_table->column(col).type != ColumnType::Date;
         return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     case RawValueRole:
-        return col >= 0 ? table_->value(row, col) : QVariant();
+        return col >= 0 ? m_table->value(row, col) : QVariant();
     default:
         return {};
     }
@@ -409,9 +409,9 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size())
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
         return {};
-    const GridColumn &column = columns_.at(section);
+    const GridColumn &column = m_columns.at(section);
     switch (role) {
     case Qt::DisplayRole:
         return column.caption.isEmpty() ? column.field : column.caption;

@@ -24,17 +24,17 @@ public:
     explicit GridModel(QObject *parent = nullptr);
 
     void setColumns(const GridColumns &columns);
-    const GridColumns &columns() const { return columns_; }
-    const GridColumn &column(int column) const { return columns_.at(column); }
+    const GridColumns &columns() const { return m_columns; }
+    const GridColumn &column(int column) const { return m_columns.at(column); }
     void setColumnFlags(int column, bool shown, bool offered);
 
     // Attaching resolves the fields and rebuilds the rows; detaching lets another thread fill
     // the table meanwhile (the grid never reads a detached table).
     void setTable(MemTable *table);
     void detach();
-    MemTable *table() const { return table_; }
+    MemTable *table() const { return m_table; }
     // Counts attachments, so caches keyed by it never outlive a reload.
-    quint64 generation() const { return generation_; }
+    quint64 generation() const { return m_generation; }
 
     qsizetype tableRow(int viewRow) const;      // -1 outside the rows
     int viewRow(qsizetype tableRow) const;      // -1 when filtered out or absent
@@ -53,8 +53,8 @@ public:
     QSet<QString> filter(int column) const;
 
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-    int sortColumn() const { return sortColumn_; }
-    Qt::SortOrder sortOrder() const { return sortOrder_; }
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     // The first view row from `from` on (wrapping) whose cell starts with prefix, Turkish case
     // folded; -1 when none does.
@@ -78,14 +78,14 @@ private:
     void rebuild();
     void computeFooters();
 
-    GridColumns columns_;
-    std::vector<std::optional<numfmt::Pattern>> patterns_;   // parsed column patterns
-    std::vector<int> tableCols_;                             // per column: table column or -1
-    std::vector<std::optional<QSet<QString>>> filters_;
-    MemTable *table_ = nullptr;
-    std::vector<qsizetype> rows_;                            // view row -> table row
-    std::vector<QString> footers_;
-    int sortColumn_ = -1;
-    quint64 generation_ = 0;
-    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    GridColumns m_columns;
+    std::vector<std::optional<numfmt::Pattern>> m_patterns;   // parsed column patterns
+    std::vector<int> m_tableCols;                             // per column: table column or -1
+    std::vector<std::optional<QSet<QString>>> m_filters;
+    MemTable *m_table = nullptr;
+    std::vector<qsizetype> m_rows;                            // view row -> table row
+    std::vector<QString> m_footers;
+    int m_sortColumn = -1;
+    quint64 m_generation = 0;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

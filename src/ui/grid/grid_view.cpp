@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QToolButton>
 
-GridView::GridView(QWidget *parent) : QTableView(parent), chooserButton_(new QToolButton(this))
+GridView::GridView(QWidget *parent) : QTableView(parent), m_chooserButton(new QToolButton(this))
 {
     setEditTriggers(NoEditTriggers);
     setSelectionBehavior(SelectRows);
@@ -18,10 +18,10 @@ GridView::GridView(QWidget *parent) : QTableView(parent), chooserButton_(new QTo
     // Rows of one fixed height: a 100,000-row table must not measure every row.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setFixedWidth(16);
-    chooserButton_->setObjectName(QStringLiteral("gridChooserButton"));
-    chooserButton_->setToolTip(QStringLiteral("Sütunlar"));
-    chooserButton_->setAutoRaise(true);
-    chooserButton_->setArrowType(Qt::DownArrow);
+    m_chooserButton->setObjectName(QStringLiteral("gridChooserButton"));
+    m_chooserButton->setToolTip(QStringLiteral("Sütunlar"));
+    m_chooserButton->setAutoRaise(true);
+    m_chooserButton->setArrowType(Qt::DownArrow);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             emit rowActivated(index.row());
@@ -38,9 +38,9 @@ void GridView::updateGeometries()
     QTableView::updateGeometries();
     // The chooser button sits in the corner left of the column headers.
     const int frame = frameWidth();
-    chooserButton_->setGeometry(frame, frame, verticalHeader()->isVisible() ? verticalHeader()->width() : 0,
+    m_chooserButton->setGeometry(frame, frame, verticalHeader()->isVisible() ? verticalHeader()->width() : 0,
                                 horizontalHeader()->height());
-    chooserButton_->raise();
+    m_chooserButton->raise();
 }
 
 QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
@@ -65,17 +65,17 @@ void GridView::keyPressEvent(QKeyEvent *event)
     }
     if (searchKey(event))
         return;
-    prefix_.clear();
+    m_prefix.clear();
     QTableView::keyPressEvent(event);
 }
 
 bool GridView::searchKey(QKeyEvent *event)
 {
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (event->key() == Qt::Key_Backspace && !prefix_.isEmpty()) {
-        prefix_.chop(1);
-        lastKey_.restart();
-        if (!prefix_.isEmpty())
+    if (event->key() == Qt::Key_Backspace && !m_prefix.isEmpty()) {
+        m_prefix.chop(1);
+        m_lastKey.restart();
+        if (!m_prefix.isEmpty())
             searchFrom(currentIndex().row());
         event->accept();
         return true;
@@ -83,13 +83,13 @@ bool GridView::searchKey(QKeyEvent *event)
     const QString text = event->text();
     if (!plain || text.isEmpty() || !text.at(0).isPrint() || !gridModel())
         return false;
-    if (!lastKey_.isValid() || lastKey_.elapsed() > searchPause_)
-        prefix_.clear();
-    lastKey_.restart();
-    prefix_ += text;
+    if (!m_lastKey.isValid() || m_lastKey.elapsed() > m_searchPause)
+        m_prefix.clear();
+    m_lastKey.restart();
+    m_prefix += text;
     // A letter that matches nowhere is dropped, so the prefix always names the focused row.
     if (!searchFrom(qMax(currentIndex().row(), 0)))
-        prefix_.chop(text.size());
+        m_prefix.chop(text.size());
     event->accept();
     return true;
 }
@@ -98,7 +98,7 @@ bool GridView::searchFrom(int row)
 {
     const QModelIndex current = currentIndex();
     const int column = current.isValid() ? current.column() : horizontalHeader()->logicalIndex(0);
-    const int found = gridModel()->findPrefix(column, prefix_, row);
+    const int found = gridModel()->findPrefix(column, m_prefix, row);
     if (found < 0)
         return false;
     setCurrentIndex(model()->index(found, column));

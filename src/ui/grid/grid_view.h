@@ -13,11 +13,11 @@ public:
     explicit GridView(QWidget *parent = nullptr);
 
     GridModel *gridModel() const;
-    QToolButton *chooserButton() const { return chooserButton_; }
+    QToolButton *chooserButton() const { return m_chooserButton; }
 
-    QString searchPrefix() const { return prefix_; }
+    QString searchPrefix() const { return m_prefix; }
     // The pause after which the next letter starts a new search.
-    void setSearchPause(int milliseconds) { searchPause_ = milliseconds; }
+    void setSearchPause(int milliseconds) { m_searchPause = milliseconds; }
 
 signals:
     void rowActivated(int viewRow);
@@ -32,8 +32,8 @@ private:
     bool searchKey(QKeyEvent *event);
     bool searchFrom(int row);
 
-    QToolButton *chooserButton_;
-    QString prefix_;
-    QElapsedTimer lastKey_;
-    int searchPause_ = 1500;
+    QToolButton *m_chooserButton;
+    QString m_prefix;
+    QElapsedTimer m_lastKey;
+    int m_searchPause = 1500;
 };

@@ -110,7 +110,7 @@ void FilterHeader::mousePressEvent(QMouseEvent *event)
 {
     const int section = logicalIndexAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && section >= 0 && buttonRect(section).contains(event->position().toPoint())) {
-        pressedButton_ = section;
+        m_pressedButton = section;
         event->accept();
         return;
     }
@@ -120,9 +120,9 @@ void FilterHeader::mousePressEvent(QMouseEvent *event)
 void FilterHeader::mouseReleaseEvent(QMouseEvent *event)
 {
     // A click on the button opens the filter; it must not also sort the column.
-    if (pressedButton_ >= 0) {
-        const int section = pressedButton_;
-        pressedButton_ = -1;
+    if (m_pressedButton >= 0) {
+        const int section = m_pressedButton;
+        m_pressedButton = -1;
         event->accept();
         if (buttonRect(section).contains(event->position().toPoint()))
             emit filterButtonClicked(section);
@@ -133,27 +133,27 @@ void FilterHeader::mouseReleaseEvent(QMouseEvent *event)
 
 FilterPopup::FilterPopup(const QStringList &values, const std::optional<QSet<QString>> &accepted, Apply apply,
                          QWidget *parent)
-    : QFrame(parent, Qt::Popup), list_(new QListWidget(this)), apply_(std::move(apply))
+    : QFrame(parent, Qt::Popup), m_list(new QListWidget(this)), m_apply(std::move(apply))
 {
     setObjectName(QStringLiteral("gridFilterPopup"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameShape(QFrame::StyledPanel);
-    list_->setObjectName(QStringLiteral("gridFilterList"));
-    list_->setUniformItemSizes(true);
+    m_list->setObjectName(QStringLiteral("gridFilterList"));
+    m_list->setUniformItemSizes(true);
 
-    auto *all = new QListWidgetItem(allText(), list_);
+    auto *all = new QListWidgetItem(allText(), m_list);
     all->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     QFont bold = all->font();
     bold.setBold(true);
     all->setFont(bold);
     for (const QString &value : values) {
-        auto *item = new QListWidgetItem(value.isEmpty() ? blankText() : value, list_);
+        auto *item = new QListWidgetItem(value.isEmpty() ? blankText() : value, m_list);
         item->setData(Qt::UserRole, value);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(!accepted || accepted->contains(value) ? Qt::Checked : Qt::Unchecked);
     }
-    itemChanged(list_->count() > 1 ? list_->item(1) : nullptr);
-    connect(list_, &QListWidget::itemChanged, this, &FilterPopup::itemChanged);
+    itemChanged(m_list->count() > 1 ? m_list->item(1) : nullptr);
+    connect(m_list, &QListWidget::itemChanged, this, &FilterPopup::itemChanged);
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(QStringLiteral("Tamam"), QDialogButtonBox::AcceptRole);
@@ -165,11 +165,11 @@ FilterPopup::FilterPopup(const QStringList &values, const std::optional<QSet<QSt
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(list_);
+    layout->addWidget(m_list);
     layout->addWidget(buttons);
-    const int rows = qMin(list_->count(), 14);
-    list_->setFixedHeight(rows * list_->sizeHintForRow(0) + 2 * list_->frameWidth() + 4);
-    list_->setMinimumWidth(qMin(qMax(list_->sizeHintForColumn(0) + 24, 180), 420));
+    const int rows = qMin(m_list->count(), 14);
+    m_list->setFixedHeight(rows * m_list->sizeHintForRow(0) + 2 * m_list->frameWidth() + 4);
+    m_list->setMinimumWidth(qMin(qMax(m_list->sizeHintForColumn(0) + 24, 180), 420));
 }
 
 QString FilterPopup::allText()
@@ -184,34 +184,34 @@ QString FilterPopup::blankText()
 
 void FilterPopup::itemChanged(QListWidgetItem *item)
 {
-    if (syncing_ || !item)
+    if (m_syncing || !item)
         return;
-    syncing_ = true;
-    if (item == list_->item(0)) {
+    m_syncing = true;
+    if (item == m_list->item(0)) {
         // "(Tümü)" checks or clears every value at once.
         const Qt::CheckState state = item->checkState() == Qt::Unchecked ? Qt::Unchecked : Qt::Checked;
         item->setCheckState(state);
-        for (int i = 1; i < list_->count(); ++i)
-            list_->item(i)->setCheckState(state);
+        for (int i = 1; i < m_list->count(); ++i)
+            m_list->item(i)->setCheckState(state);
     } else {
         int checked = 0;
-        for (int i = 1; i < list_->count(); ++i)
-            checked += list_->item(i)->checkState() == Qt::Checked;
-        list_->item(0)->setCheckState(checked == 0                    ? Qt::Unchecked
-                                      : checked == list_->count() - 1 ? Qt::Checked
+        for (int i = 1; i < m_list->count(); ++i)
+            checked += m_list->item(i)->checkState() == Qt::Checked;
+        m_list->item(0)->setCheckState(checked == 0                    ? Qt::Unchecked
+                                      : checked == m_list->count() - 1 ? Qt::Checked
                                                                       : Qt::PartiallyChecked);
     }
-    syncing_ = false;
+    m_syncing = false;
 }
 
 void FilterPopup::accept()
 {
     QSet<QString> accepted;
-    for (int i = 1; i < list_->count(); ++i) {
-        if (list_->item(i)->checkState() == Qt::Checked)
-            accepted.insert(list_->item(i)->data(Qt::UserRole).toString());
+    for (int i = 1; i < m_list->count(); ++i) {
+        if (m_list->item(i)->checkState() == Qt::Checked)
+            accepted.insert(m_list->item(i)->data(Qt::UserRole).toString());
     }
-    const bool everything = accepted.size() == list_->count() - 1;
+    const bool everything = accepted.size() == m_list->count() - 1;
     close();
-    apply_(everything ? std::nullopt : std::optional(accepted));
+    m_apply(everything ? std::nullopt : std::optional(accepted));
 }

@@ -31,7 +31,7 @@ private:
     bool filterable(int logicalIndex) const;
     QRect buttonRectIn(const QRect &section) const;
 
-    int pressedButton_ = -1;
+    int m_pressedButton = -1;
 };
 
 // The checklist a filter button opens: "(Tümü)", the column's distinct values ("" shown as
@@ -52,7 +52,7 @@ private:
     void itemChanged(QListWidgetItem *item);
     void accept();
 
-    QListWidget *list_;
-    Apply apply_;
-    bool syncing_ = false;
+    QListWidget *m_list;
+    Apply m_apply;
+    bool m_syncing = false;
 };

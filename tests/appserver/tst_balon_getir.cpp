@@ -1,0 +1,81 @@
+// The reference server's BalonGetir: the tab counters of the caller's customer account.
+#include "support/temp_database.h"
+#include "login/login_record.h"
+#include "methods_main.h"
+#include "server/json_form.h"
+
+#include <QTest>
+
+class BalonGetirTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempDatabase> m_data;
+    MethodRegistry m_registry;
+
+    std::unique_ptr<MemTable> balonGetir(qint32 carino)
+    {
+        TSonucBilgisi bil;
+        bil.CARINO = carino;
+        wire::Values values;
+        values.push_back(toJsonForm(&bil));
+        values.emplace_back();
+        const CallerIdentity caller;
+        CallContext ctx{m_data->db, caller, m_data->config};
+        (*m_registry.find(wire::findMethod(QLatin1String("BalonGetir"))->index))(ctx, values);
+        return std::move(std::get<std::unique_ptr<MemTable>>(values.at(1)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_data = std::make_unique<TempDatabase>();
+        registerMainMethods(m_registry);
+        QSqlDatabase &db = m_data->db;
+        runQuery(db, QStringLiteral("INSERT INTO customers (id, code, name, debit, credit) VALUES"
+                                    " (7, '120.07', 'Ege Rulman', 1500.75, 250.25)"));
+        // Flags: new, new and on campaign, on campaign, neither.
+        const QList<std::pair<int, int>> flags{{1, 0}, {1, 2}, {0, 1}, {0, 0}};
+        for (const auto &[isNew, campaign] : flags)
+            runQuery(db, QStringLiteral("INSERT INTO stock_items (code, name, is_new, campaign, search_text)"
+                                        " VALUES ('K', 'Parça', ?, ?, 'parca')"),
+                     {isNew, campaign});
+    }
+
+    void countersOfTheCallersAccount_data()
+    {
+        QTest::addColumn<int>("carino");
+        QTest::addColumn<double>("balance");
+        QTest::newRow("known customer") << 7 << 1250.5;
+        QTest::newRow("no customer (salesperson before choosing)") << 0 << 0.0;
+    }
+
+    void countersOfTheCallersAccount()
+    {
+        QFETCH(int, carino);
+        QFETCH(double, balance);
+        const std::unique_ptr<MemTable> t = balonGetir(carino);
+        QCOMPARE(t->rowCount(), 1);
+        QCOMPARE(t->columnCount(), 5);
+        for (int col = 0; col < 4; ++col)
+            QCOMPARE(t->column(col).type, ColumnType::Int);
+        QCOMPARE(t->column(4).type, ColumnType::Double);
+        QCOMPARE(t->intValue(0, 0), 0);   // basket lines: this customer has none
+        QCOMPARE(t->intValue(0, 1), 2);   // new items
+        QCOMPARE(t->intValue(0, 2), 2);   // campaign items
+        QCOMPARE(t->intValue(0, 3), 0);   // announcements: none on this server yet
+        QCOMPARE(t->doubleValue(0, 4), balance);
+    }
+
+    void refusesACallWithoutLoginRecord()
+    {
+        wire::Values values(2);
+        const CallerIdentity caller;
+        CallContext ctx{m_data->db, caller, m_data->config};
+        QVERIFY_THROWS_EXCEPTION(RemoteError,
+                                 (*m_registry.find(wire::findMethod(QLatin1String("BalonGetir"))->index))(ctx, values));
+    }
+};
+
+QTEST_GUILESS_MAIN(BalonGetirTest)
+#include "tst_balon_getir.moc"

@@ -1,0 +1,400 @@
+// The reference server's basket and order methods through the client's proxy.
+#include "demo_ordering.h"
+#include "methods_basket.h"
+#include "methods_main.h"
+#include "server/server_methods.h"
+#include "support/test_server.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr qint32 kCustomer = 1001;
+constexpr qint32 kOtherCustomer = 1002;
+constexpr qint32 kUser = 7;
+constexpr qint32 kBrakePads = 1;   // stock items of the fixture
+constexpr qint32 kOilFilter = 2;
+constexpr qint32 kBelt = 3;
+
+void prepareData(QSqlDatabase &db)
+{
+    runQuery(db, QStringLiteral("INSERT INTO customers (id, code, name) VALUES"
+                                " (1001, '120.01', 'Anadolu Oto'), (1002, '120.02', 'Ege Rulman')"));
+    runQuery(db, QStringLiteral("INSERT INTO users (id, login_name, password_salt, password_hash,"
+                                " password_iterations, password_sealed, user_type, customer_id)"
+                                " VALUES (7, 'ANADOLU', x'00', x'00', 1, x'00', 0, 1001)"));
+    runQuery(db, QStringLiteral("INSERT INTO stock_items (id, code, name, brand, model, finish_code, oem1, quantity,"
+                                " status, search_text) VALUES"
+                                " (1, 'FR-100', 'Fren Balatası Ön', 'Bosch', 'Doblo', 'F1', 'OE-1', 12, 1, 'fren'),"
+                                " (2, 'YF-200', 'Yağ Filtresi', 'Mann', 'Egea', 'F2', 'OE-2', 0, 3, 'yag'),"
+                                " (3, 'KY-300', 'V Kayışı', 'Gates', 'Linea', 'F3', 'OE-3', 4, 1, 'kayis')"));
+    seedDemoOrdering(db);
+}
+
+MethodRegistry basketRegistry()
+{
+    MethodRegistry r;
+    registerBasketMethods(r);
+    registerMainMethods(r);
+    return r;
+}
+
+std::unique_ptr<TSonucBilgisi> login(qint32 carino = kCustomer)
+{
+    auto r = std::make_unique<TSonucBilgisi>();
+    r->CARINO = carino;
+    r->Sirano = kUser;
+    r->ADI = QStringLiteral("ANADOLU");
+    return r;
+}
+
+int queryInt(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q = runQuery(db, sql);
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+// The server, a connection and a proxy, fresh for every test function.
+struct Fixture {
+    TestServer server{basketRegistry(), prepareData};
+    RemoteConnection connection{server.settings()};
+    std::unique_ptr<TServerMethods1Client> proxy;
+    QSqlDatabase db = openThreadDatabase(server.config());
+
+    Fixture()
+    {
+        if (!connection.open())
+            qFatal("test server refused the connection");
+        proxy = std::make_unique<TServerMethods1Client>(connection);
+    }
+
+    qint32 add(qint32 stock, double quantity, double price = 100, double discount = 0, double vat = 20,
+               qint32 carino = kCustomer, qint32 loginCarino = kCustomer)
+    {
+        return proxy->SepetEkle(login(loginCarino), carino, stock, QStringLiteral("barkod"), QStringLiteral("ad"),
+                                quantity, vat, price, discount, kUser, 0);
+    }
+
+    // Basket line numbers of a customer, in order.
+    QList<qint64> lines(qint32 carino = kCustomer)
+    {
+        QList<qint64> out;
+        MemTable *t = proxy->SepetVer(carino);
+        const int col = t->columnIndex(u"SIRANO");
+        for (qsizetype row = 0; row < t->rowCount(); ++row)
+            out.append(t->intValue(row, col));
+        return out;
+    }
+
+    bool order(qint32 delivery = 2, qint32 cargoType = 1, qint32 company = 1, qint32 carino = kCustomer)
+    {
+        return proxy->SiparisKaydet(login(carino), carino, delivery, cargoType, QStringLiteral("Acil\r\nlütfen"), kUser,
+                                    company);
+    }
+};
+
+double cell(const MemTable &t, qsizetype row, const char *column)
+{
+    const int col = t.columnIndex(QString::fromLatin1(column));
+    if (col < 0)
+        qFatal("no column %s", column);
+    return t.doubleValue(row, col);
+}
+
+} // namespace
+
+class BasketMethodsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void emptyBasketReportsEveryColumnWithItsType()
+    {
+        Fixture f;
+        const MemTable *t = f.proxy->SepetVer(kCustomer);
+        QCOMPARE(t->rowCount(), 0);
+        const QStringList expected =
+            QStringLiteral("SEC VERILISTARIHI SIRANO SIPARISNO CARINO TARIH AKTAR STOKNO BARKOD FINISHKOD OEMNO "
+                           "STOKADI MIKTAR BIRIMFIYAT TUTAR INDIRIMORANI1 INDIRIMORANI2 INDIRIMORANI3 INDIRIMTUTAR "
+                           "NETBIRIMFIYAT KDV VERGITUTARI NETTUTAR KUR KURTL VERENIDNO SAAT TESLIMID KARGOID ACIKLAMA "
+                           "IDNO VERENSIRANO VEREN CARIKOD CARIADI OEM1 OEM2 OEM3 OEM4 STOK_STOKNO URETICIKODU "
+                           "DIGERADI DPKOD MARKA MODEL ANAGRUP OZELKOD PKOD DURUM KALAN")
+                .split(u' ');
+        QCOMPARE(t->columnCount(), expected.size());
+        for (int col = 0; col < t->columnCount(); ++col)
+            QCOMPARE(t->column(col).name, expected.at(col));
+        const QList<std::pair<const char *, ColumnType>> types{
+            {"SEC", ColumnType::Int},           {"SIRANO", ColumnType::Int},     {"STOKNO", ColumnType::Int},
+            {"DURUM", ColumnType::Int},         {"VERILISTARIHI", ColumnType::Date},
+            {"STOKADI", ColumnType::Text},      {"MIKTAR", ColumnType::Double},  {"TUTAR", ColumnType::Double},
+            {"INDIRIMTUTAR", ColumnType::Double}, {"NETTUTAR", ColumnType::Double}, {"KALAN", ColumnType::Double},
+        };
+        for (const auto &[name, type] : types)
+            QCOMPARE(t->column(t->columnIndex(QString::fromLatin1(name))).type, type);
+    }
+
+    void addedLineCarriesComputedAmounts_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<double>("vat");
+        QTest::addColumn<double>("gross");
+        QTest::addColumn<double>("netPrice");
+        QTest::addColumn<double>("net");
+        QTest::addColumn<double>("discountAmount");
+        QTest::addColumn<double>("tax");
+        QTest::newRow("whole numbers") << 3.0 << 100.0 << 10.0 << 20.0 << 300.0 << 90.0 << 270.0 << 30.0 << 54.0;
+        QTest::newRow("rounded per line") << 2.0 << 33.33 << 12.5 << 18.0 << 66.66 << 29.16 << 58.32 << 8.34 << 10.5;
+        QTest::newRow("no discount") << 1.0 << 49.9 << 0.0 << 20.0 << 49.9 << 49.9 << 49.9 << 0.0 << 9.98;
+    }
+
+    void addedLineCarriesComputedAmounts()
+    {
+        QFETCH(double, quantity);
+        QFETCH(double, price);
+        QFETCH(double, discount);
+        QFETCH(double, vat);
+        Fixture f;
+        QCOMPARE(f.add(kBrakePads, quantity, price, discount, vat), 1);
+        const MemTable *t = f.proxy->SepetVer(kCustomer);
+        QCOMPARE(t->rowCount(), 1);
+        QCOMPARE(cell(*t, 0, "MIKTAR"), quantity);
+        QCOMPARE(cell(*t, 0, "BIRIMFIYAT"), price);
+        QCOMPARE(cell(*t, 0, "INDIRIMORANI1"), discount);
+        QCOMPARE(cell(*t, 0, "KDV"), vat);
+        QTEST(cell(*t, 0, "TUTAR"), "gross");
+        QTEST(cell(*t, 0, "NETBIRIMFIYAT"), "netPrice");
+        QTEST(cell(*t, 0, "NETTUTAR"), "net");
+        QTEST(cell(*t, 0, "INDIRIMTUTAR"), "discountAmount");
+        QTEST(cell(*t, 0, "VERGITUTARI"), "tax");
+        // The line's item, customer and user come from the server's own records.
+        const auto text = [t](const char *column) { return t->text(0, t->columnIndex(QString::fromLatin1(column))); };
+        QCOMPARE(text("BARKOD"), QStringLiteral("FR-100"));
+        QCOMPARE(text("STOKADI"), QStringLiteral("Fren Balatası Ön"));
+        QCOMPARE(text("MARKA"), QStringLiteral("Bosch"));
+        QCOMPARE(text("OEM1"), QStringLiteral("OE-1"));
+        QCOMPARE(text("VEREN"), QStringLiteral("ANADOLU"));
+        QCOMPARE(text("CARIKOD"), QStringLiteral("120.01"));
+        QCOMPARE(cell(*t, 0, "STOKNO"), double(kBrakePads));
+        QCOMPARE(cell(*t, 0, "SEC"), 1.0);
+        QCOMPARE(cell(*t, 0, "KALAN"), 12.0);
+        QCOMPARE(cell(*t, 0, "DURUM"), 1.0);
+        const QDateTime added = MemTable::dateTimeFromDays(cell(*t, 0, "VERILISTARIHI"));
+        QVERIFY2(qAbs(added.secsTo(QDateTime::currentDateTime())) < 600, qPrintable(added.toString()));
+    }
+
+    void updateChangesOnlyThatLine()
+    {
+        Fixture f;
+        f.add(kBrakePads, 1);
+        f.add(kOilFilter, 2);
+        const QList<qint64> lines = f.lines();
+        QCOMPARE(f.proxy->SepetGuncelle(login(), kCustomer, 0, QStringLiteral("FR-100"), QStringLiteral("x"), 5, 20,
+                                        80, 25, kUser, qint32(lines.at(0))),
+                 1);
+        const MemTable *t = f.proxy->SepetVer(kCustomer);
+        QCOMPARE(t->rowCount(), 2);
+        QCOMPARE(cell(*t, 0, "MIKTAR"), 5.0);
+        QCOMPARE(cell(*t, 0, "NETTUTAR"), 300.0);
+        QCOMPARE(cell(*t, 0, "STOKNO"), double(kBrakePads));   // stokno 0 leaves the item as it was
+        QCOMPARE(cell(*t, 1, "MIKTAR"), 2.0);
+        QCOMPARE(cell(*t, 1, "BIRIMFIYAT"), 100.0);
+    }
+
+    void badLinesAreRefused_data()
+    {
+        QTest::addColumn<qint32>("loginCarino");
+        QTest::addColumn<qint32>("carino");
+        QTest::addColumn<qint32>("stock");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<double>("vat");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("zero quantity") << kCustomer << kCustomer << kBrakePads << 0.0 << 10.0 << 0.0 << 20.0;
+        QTest::newRow("negative quantity") << kCustomer << kCustomer << kBrakePads << -1.0 << 10.0 << 0.0 << 20.0;
+        QTest::newRow("not a number") << kCustomer << kCustomer << kBrakePads << nan << 10.0 << 0.0 << 20.0;
+        QTest::newRow("negative price") << kCustomer << kCustomer << kBrakePads << 1.0 << -0.01 << 0.0 << 20.0;
+        QTest::newRow("discount over 100") << kCustomer << kCustomer << kBrakePads << 1.0 << 10.0 << 101.0 << 20.0;
+        QTest::newRow("negative vat") << kCustomer << kCustomer << kBrakePads << 1.0 << 10.0 << 0.0 << -1.0;
+        QTest::newRow("unknown item") << kCustomer << kCustomer << 999 << 1.0 << 10.0 << 0.0 << 20.0;
+        QTest::newRow("another customer's basket") << kCustomer << kOtherCustomer << kBrakePads << 1.0 << 10.0 << 0.0
+                                                   << 20.0;
+        QTest::newRow("no customer") << 0 << 0 << kBrakePads << 1.0 << 10.0 << 0.0 << 20.0;
+    }
+
+    void badLinesAreRefused()
+    {
+        QFETCH(qint32, loginCarino);
+        QFETCH(qint32, carino);
+        QFETCH(qint32, stock);
+        QFETCH(double, quantity);
+        QFETCH(double, price);
+        QFETCH(double, discount);
+        QFETCH(double, vat);
+        Fixture f;
+        f.add(kBelt, 1);
+        const qint32 line = qint32(f.lines().at(0));
+        QVERIFY_THROWS_EXCEPTION(RemoteError, f.add(stock, quantity, price, discount, vat, carino, loginCarino));
+        // The same values are refused as a change of an existing line, which stays as it was.
+        if (stock == kBrakePads)
+            QVERIFY_THROWS_EXCEPTION(RemoteError,
+                                     f.proxy->SepetGuncelle(login(loginCarino), carino, 0, {}, {}, quantity, vat, price,
+                                                            discount, kUser, line));
+        const MemTable *t = f.proxy->SepetVer(kCustomer);
+        QCOMPARE(t->rowCount(), 1);
+        QCOMPARE(cell(*t, 0, "MIKTAR"), 1.0);
+        QCOMPARE(f.lines(kOtherCustomer).size(), 0);
+    }
+
+    void anotherCustomersLineIsNeitherChangedNorDeleted()
+    {
+        Fixture f;
+        f.add(kBelt, 1, 100, 0, 20, kOtherCustomer, kOtherCustomer);
+        const qint32 theirs = qint32(f.lines(kOtherCustomer).at(0));
+        try {
+            f.proxy->SepetGuncelle(login(), kCustomer, 0, {}, {}, 9, 20, 1, 0, kUser, theirs);
+            QFAIL("a change of another customer's line was accepted");
+        } catch (const RemoteError &e) {
+            QVERIFY2(!e.message().isEmpty(), "the refusal has no text");
+        }
+        QVERIFY_THROWS_EXCEPTION(RemoteError, f.proxy->SepetSatirSil(login(), theirs, QStringLiteral("KY-300-x")));
+        QVERIFY_THROWS_EXCEPTION(RemoteError, f.proxy->SepetHepsiniSil(login(0)));
+        f.proxy->SepetHepsiniSil(login());
+        const MemTable *t = f.proxy->SepetVer(kOtherCustomer);
+        QCOMPARE(t->rowCount(), 1);
+        QCOMPARE(cell(*t, 0, "MIKTAR"), 1.0);
+    }
+
+    void deleteOneLineThenAllOfTheCustomersLines()
+    {
+        Fixture f;
+        f.add(kBrakePads, 1);
+        f.add(kOilFilter, 1);
+        f.add(kBelt, 1);
+        f.add(kBelt, 2, 100, 0, 20, kOtherCustomer, kOtherCustomer);
+        QCOMPARE(f.proxy->BalonGetir(login())->intValue(0, 0), 3);   // the basket counter of the tab
+        const QList<qint64> before = f.lines();
+        QCOMPARE(f.proxy->SepetSatirSil(login(), qint32(before.at(1)), QStringLiteral("YF-200-Yağ Filtresi")), 1);
+        QCOMPARE(f.lines(), (QList<qint64>{before.at(0), before.at(2)}));
+        QCOMPARE(f.proxy->SepetHepsiniSil(login()), 2);
+        QCOMPARE(f.lines().size(), 0);
+        QCOMPARE(f.lines(kOtherCustomer).size(), 1);
+        QCOMPARE(f.proxy->BalonGetir(login())->intValue(0, 0), 0);
+    }
+
+    void orderTakesOnlyTheSelectedLines()
+    {
+        Fixture f;
+        f.add(kBrakePads, 2, 100, 10);
+        f.add(kOilFilter, 1, 50);
+        f.add(kBelt, 3, 20);
+        const QList<qint64> lines = f.lines();
+        runQuery(f.db, QStringLiteral("UPDATE basket_lines SET selected = 0 WHERE id = ?"), {lines.at(1)});
+
+        QVERIFY(f.order(2, 1, 2));
+
+        QCOMPARE(f.lines(), QList<qint64>{lines.at(1)});
+        QSqlQuery o = runQuery(f.db, QStringLiteral("SELECT id, customer_id, user_id, delivery_option_id, cargo_type_id,"
+                                                    " cargo_company_id, message FROM orders"));
+        QVERIFY(o.next());
+        const qint64 orderId = o.value(0).toLongLong();
+        QCOMPARE(o.value(1).toInt(), kCustomer);
+        QCOMPARE(o.value(2).toInt(), kUser);
+        QCOMPARE(o.value(3).toInt(), 2);
+        QCOMPARE(o.value(4).toInt(), 1);
+        QCOMPARE(o.value(5).toInt(), 2);
+        QCOMPARE(o.value(6).toString(), QStringLiteral("Acil\r\nlütfen"));
+        QVERIFY(!o.next());
+        QSqlQuery l = runQuery(f.db, QStringLiteral("SELECT order_id, stock_id, code, quantity, unit_price, discount_rate"
+                                                    " FROM order_lines ORDER BY id"));
+        const QList<QVariantList> expected{{orderId, kBrakePads, QStringLiteral("FR-100"), 2.0, 100.0, 10.0},
+                                           {orderId, kBelt, QStringLiteral("KY-300"), 3.0, 20.0, 0.0}};
+        for (const QVariantList &row : expected) {
+            QVERIFY(l.next());
+            for (int i = 0; i < row.size(); ++i)
+                QCOMPARE(l.value(i).toString(), row.at(i).toString());
+        }
+        QVERIFY(!l.next());
+    }
+
+    void failedOrderChangesNothing_data()
+    {
+        QTest::addColumn<QString>("setup");   // SQL run before sending; empty for none
+        QTest::addColumn<qint32>("delivery");
+        QTest::addColumn<qint32>("cargoType");
+        QTest::addColumn<qint32>("company");
+        QTest::addColumn<qint32>("carino");
+        QTest::newRow("order lines cannot be written")
+            << QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON order_lines BEGIN"
+                              " SELECT RAISE(ABORT, 'disk full'); END")
+            << 2 << 1 << 1 << kCustomer;
+        QTest::newRow("basket lines cannot be removed")
+            << QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON basket_lines BEGIN"
+                              " SELECT RAISE(ABORT, 'locked'); END")
+            << 2 << 1 << 1 << kCustomer;
+        QTest::newRow("no line selected") << QStringLiteral("UPDATE basket_lines SET selected = 0") << 2 << 1 << 1
+                                          << kCustomer;
+        QTest::newRow("empty basket") << QStringLiteral("DELETE FROM basket_lines") << 2 << 1 << 1 << kCustomer;
+        QTest::newRow("company of another cargo type") << QString() << 2 << 1 << 3 << kCustomer;
+        QTest::newRow("unknown delivery option") << QString() << 99 << 1 << 1 << kCustomer;
+        QTest::newRow("another customer's basket") << QString() << 2 << 1 << 1 << kOtherCustomer;
+    }
+
+    void failedOrderChangesNothing()
+    {
+        QFETCH(QString, setup);
+        QFETCH(qint32, delivery);
+        QFETCH(qint32, cargoType);
+        QFETCH(qint32, company);
+        QFETCH(qint32, carino);
+        Fixture f;
+        f.add(kBrakePads, 1);
+        f.add(kBelt, 2);
+        if (!setup.isEmpty())
+            runQuery(f.db, setup);
+        const QList<qint64> before = f.lines();
+
+        // With carino set to the other customer, that customer's login record asks for this basket.
+        QVERIFY(!f.proxy->SiparisKaydet(login(carino), kCustomer, delivery, cargoType, {}, kUser, company));
+        QCOMPARE(f.lines(), before);
+        QCOMPARE(queryInt(f.db, QStringLiteral("SELECT COUNT(*) FROM orders")), 0);
+        QCOMPARE(queryInt(f.db, QStringLiteral("SELECT COUNT(*) FROM order_lines")), 0);
+    }
+
+    void deliveryAndCargoLists()
+    {
+        Fixture f;
+        const auto check = [](const MemTable *t, const QStringList &names, const QList<ColumnType> &types,
+                              const QStringList &captions, int captionColumn) {
+            QCOMPARE(t->columnCount(), names.size());
+            for (int col = 0; col < names.size(); ++col) {
+                QCOMPARE(t->column(col).name, names.at(col));
+                QCOMPARE(t->column(col).type, types.at(col));
+            }
+            QCOMPARE(t->rowCount(), captions.size());
+            for (int row = 0; row < captions.size(); ++row)
+                QCOMPARE(t->text(row, captionColumn), captions.at(row));
+        };
+        const QStringList idAndName{QStringLiteral("SIRANO"), QStringLiteral("ADI")};
+        const QList<ColumnType> intAndText{ColumnType::Int, ColumnType::Text};
+        check(f.proxy->TeslimVer(), idAndName, intAndText,
+              {QStringLiteral("Gel Al"), QStringLiteral("Kargo ile Gönderim"), QStringLiteral("Servis ile Teslim")}, 1);
+        check(f.proxy->KargoVer(), idAndName, intAndText,
+              {QStringLiteral("Alıcı Ödemeli"), QStringLiteral("Gönderici Ödemeli"), QStringLiteral("Anlaşmalı Ambar")},
+              1);
+        const QStringList companyColumns{QStringLiteral("SIRANO"), QStringLiteral("ADI"), QStringLiteral("UYARI"),
+                                         QStringLiteral("KARGOTURU")};
+        const QList<ColumnType> companyTypes{ColumnType::Int, ColumnType::Text, ColumnType::Text, ColumnType::Int};
+        const MemTable *companies = f.proxy->KargolarVer(2);
+        check(companies, companyColumns, companyTypes, {QStringLiteral("Anadolu Kargo"), QStringLiteral("Ege Lojistik")},
+              1);
+        QCOMPARE(companies->intValue(0, 0), 3);   // the id an order sends back as _kargoyeni
+        QVERIFY(companies->text(0, 2).contains(QStringLiteral("500 TL")));
+        check(f.proxy->KargolarVer(42), companyColumns, companyTypes, {}, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(BasketMethodsTest)
+#include "tst_basket_methods.moc"
