@@ -30,7 +30,6 @@ public:
     // The basket as last loaded (sepet), which the grid shows.
     MemTable &table() { return m_basket; }
     QWidget *sheet() const { return m_sheet; }
-    Session &session() const { return m_session; }
 
     // Reloads sepet with SepetVer, sets the tab caption and recomputes the totals. On a
     // failed connection the basket and the totals stay as they were (and false is returned).

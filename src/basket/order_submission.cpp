@@ -210,11 +210,11 @@ void OrderSubmission::Button1Click()
 bool OrderSubmission::send(int deliveryId, int cargoTypeId, int cargoCompanyId)
 {
     bool saved = false;
-    const TSonucBilgisi &bilgi = m_session.sbilgi;
+    const TSonucBilgisi &record = m_session.sbilgi;
     const QString message = aciklamagir->toPlainText();
     const bool called = callServer(m_session.bagc, [&](TServerMethods1Client &proxy) {
-        saved = proxy.SiparisKaydet(copyOfRecord(bilgi), bilgi.CARINO, deliveryId, cargoTypeId, message, bilgi.Sirano,
-                                    kargoSirano);
+        saved = proxy.SiparisKaydet(copyOfRecord(record), record.CARINO, deliveryId, cargoTypeId, message,
+                                    record.Sirano, cargoCompanyId);
     });
     return called && saved;
 }

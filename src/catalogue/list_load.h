@@ -18,7 +18,7 @@ struct LoadPhases {
 
 // One list load on a worker, by the call frame of every list: check the connection without a
 // message, create a proxy, call, take the result over into `into` with its float columns
-// formatted, close the connection. Returns hata: true when the check or anything after it failed.
+// formatted, close the connection. Returns true when the check or anything after it failed.
 using ListCall = std::function<MemTable *(TServerMethods1Client &proxy)>;
 bool loadList(RemoteConnection &connection, const ListCall &call, MemTable &into, LoadPhases *phases = nullptr);
 

@@ -4,19 +4,20 @@
 #include "app/app_config.h"
 #include "app/login_settings.h"
 #include "app/login_window.h"
+#include "app/memory_credential_store.h"
 #include "app/process_exit.h"
 #include "app/public_ip.h"
-#include "support/fake_sources.h"
 #include "login/account_request.h"
 #include "login/dialog_script.h"
 #include "login/login_record.h"
 #include "login/message_dialog.h"
 #include "login/update_download.h"
-#include "login/memory_credential_store.h"
 #include "methods_all.h"
 #include "server/baglanti_kur.h"
+#include "support/fake_sources.h"
 #include "support/fault_server.h"
 #include "support/test_server.h"
+#include "support/typing.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -497,5 +498,4 @@ private slots:
 };
 
 QTEST_MAIN(TestLoginWindow)
-#include "support/typing.h"
 #include "tst_login_window.moc"

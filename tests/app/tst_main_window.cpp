@@ -2,15 +2,16 @@
 #include "app/app_config.h"
 #include "app/main_window.h"
 #include "app/process_exit.h"
-#include "support/fake_sources.h"
 #include "login/dialog_script.h"
 #include "login/message_dialog.h"
 #include "methods_core.h"
 #include "server/baglanti_kur.h"
+#include "sql_table.h"
+#include "support/fake_sources.h"
 #include "support/fault_server.h"
 #include "support/main_window_fixture.h"
 #include "support/test_server.h"
-#include "sql_table.h"
+#include "support/typing.h"
 
 #include <QAction>
 #include <QLabel>
@@ -393,5 +394,4 @@ private slots:
 
 
 QTEST_MAIN(MainWindowTest)
-#include "support/typing.h"
 #include "tst_main_window.moc"

@@ -1,8 +1,8 @@
 // The reference server's BalonGetir: the tab counters of the caller's customer account.
-#include "support/temp_database.h"
 #include "login/login_record.h"
 #include "methods_main.h"
 #include "server/json_form.h"
+#include "support/temp_database.h"
 
 #include <QTest>
 

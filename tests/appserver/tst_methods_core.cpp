@@ -2,7 +2,7 @@
 #include "login/login_record.h"
 #include "methods_core.h"
 #include "server/json_form.h"
-#include "temp_database.h"
+#include "support/temp_database.h"
 
 #include <QFile>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #include "demo_seed.h"
 #include "login/workstation.h"
 #include "search_text.h"
-#include "temp_database.h"
+#include "support/temp_database.h"
 
 #include <QImage>
 #include <QSqlQuery>

@@ -1,6 +1,7 @@
 // The texts of the stock list that need no server: the search edit's folding and the price cell.
 #include "catalogue/price_cell.h"
 #include "catalogue/search_text.h"
+#include "support/typing.h"
 
 #include <QLineEdit>
 #include <QLocale>
@@ -55,5 +56,4 @@ private slots:
 };
 
 QTEST_MAIN(CatalogueTextTest)
-#include "support/typing.h"
 #include "tst_catalogue_text.moc"

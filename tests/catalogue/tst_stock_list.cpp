@@ -4,17 +4,17 @@
 #include "catalogue/item_lists.h"
 #include "catalogue/stock_list.h"
 #include "catalogue/stock_rows.h"
-#include "support/fake_sources.h"
 #include "login/dialog_script.h"
 #include "methods_core.h"
 #include "server/remote_error.h"
+#include "support/fake_sources.h"
 #include "support/main_window_fixture.h"
 #include "support/test_server.h"
 #include "support/typing.h"
+#include "ui/busy_indicator.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_model.h"
 #include "ui/grid/grid_view.h"
-#include "ui/busy_indicator.h"
 
 #include <QFrame>
 

@@ -1,6 +1,5 @@
 #include "credentials.h"
 #include "demo_seed.h"
-#include "support/fake_sources.h"
 #include "login/account_request.h"
 #include "login/dialog_script.h"
 #include "login/login_record.h"
@@ -8,7 +7,9 @@
 #include "methods_all.h"
 #include "server/baglanti_kur.h"
 #include "server/server_methods.h"
+#include "support/fake_sources.h"
 #include "support/test_server.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -319,5 +320,4 @@ private slots:
 };
 
 QTEST_MAIN(TestAccountRequest)
-#include "support/typing.h"
 #include "tst_account_request.moc"

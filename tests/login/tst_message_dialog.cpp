@@ -1,9 +1,9 @@
 // The real message box, driven headless: captions, buttons, keys and codes; and the script seam.
 
-#include "support/modal_driver.h"
 #include "login/dialog_script.h"
 #include "login/file_dialogs.h"
 #include "login/message_dialog.h"
+#include "support/modal_driver.h"
 
 #include <QAbstractButton>
 #include <QScreen>

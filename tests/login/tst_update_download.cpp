@@ -1,11 +1,11 @@
 #include "app/app_config.h"
 #include "app/process_exit.h"
-#include "support/fake_sources.h"
 #include "login/dialog_script.h"
 #include "login/message_dialog.h"
 #include "login/update_download.h"
 #include "login/update_launcher.h"
 #include "methods_update.h"
+#include "support/fake_sources.h"
 #include "support/test_server.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "login/workstation.h"
 #include "methods_core.h"
 #include "server/server_methods.h"
-#include "test_server.h"
+#include "support/test_server.h"
 
 #include <QSqlQuery>
 

@@ -1,5 +1,4 @@
 // Error paths of the remote-call frame against a scripted misbehaving peer.
-#include "fault_server.h"
 #include "login/dialog_script.h"
 #include "login/message_dialog.h"
 #include "server/baglanti_kur.h"
@@ -7,6 +6,7 @@
 #include "server/json_form.h"
 #include "server/server_methods.h"
 #include "server/wire_codec.h"
+#include "support/fault_server.h"
 
 #include <QCborArray>
 #include <QCborMap>

@@ -9,3 +9,6 @@ morvatek_add_test(tst_grid_export SOURCES ui/grid/tst_grid_export.cpp ui/grid/gr
 # Not a test: a window with the grid over a small stock list, for screenshots.
 add_executable(grid_demo ui/grid/grid_demo.cpp)
 target_link_libraries(grid_demo PRIVATE morvatek_grid morvatek_strict)
+
+# The background-task helper every window uses.
+morvatek_add_test(tst_background_task SOURCES ui/tst_background_task.cpp LIBS morvatek_table Qt6::Concurrent)

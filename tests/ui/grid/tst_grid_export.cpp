@@ -3,9 +3,9 @@
 #include "login/message_dialog.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_export.h"
+#include "ui/grid/grid_model.h"
 #include "ui/grid/grid_save_dialog.h"
 #include "ui/grid/grid_view.h"
-#include "ui/grid/grid_model.h"
 
 #include <QHeaderView>
 #include <QProcess>
