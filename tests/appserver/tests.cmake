@@ -8,3 +8,6 @@ morvatek_add_test(tst_appserver_seed
 morvatek_add_test(tst_appserver_methods
   SOURCES appserver/tst_methods_core.cpp appserver/temp_database.h
   LIBS morvatek_appserver)
+morvatek_add_test(tst_appserver_dispatch
+  SOURCES appserver/tst_dispatch.cpp appserver/temp_database.h
+  LIBS morvatek_appserver)

@@ -35,7 +35,8 @@ MethodRegistry registryWith(CounterScript &script)
 {
     MethodRegistry r;
     registerCoreMethods(r);   // CikisGonder records the logout in session_events
-    r.add("BalonGetir", [&script](CallContext &, wire::Values &values) {
+    r.add([&script](CallContext &ctx, rpc::BalonGetir &args) {
+        ctx.selectedCustomer(args.bil ? args.bil->CARINO : 0);
         auto table = std::make_unique<MemTable>();
         table->reset({{QStringLiteral("SEPET"), ColumnType::Int}, {QStringLiteral("YENISTOK"), ColumnType::Int},
                       {QStringLiteral("KAMPANYALI"), ColumnType::Int}, {QStringLiteral("DUYURU"), ColumnType::Int},
@@ -49,7 +50,7 @@ MethodRegistry registryWith(CounterScript &script)
             table->setInt(row, 3, c.duyurular);
             table->setDouble(row, 4, c.bakiye);
         }
-        values.at(1) = std::move(table);
+        args.result = std::move(table);
     });
     return r;
 }
@@ -109,11 +110,14 @@ private:
     QList<int> m_exits;
     std::unique_ptr<DialogScript> m_dialogs;
 
+    wire::Identity m_login;   // the DEMO user of customer 1001, as the login window would prove it
+
     // A window whose login fills sbilgi with `record`; waits for its start-up task.
     std::unique_ptr<TForm1> openWindow(const TSonucBilgisi &record)
     {
-        auto form = std::make_unique<TForm1>([record](TForm1 &f) {
+        auto form = std::make_unique<TForm1>([this, record](TForm1 &f) {
             f.sbilgi.Kopyala(record);
+            f.bagc.setIdentity(m_login);
             return true;
         });
         QSignalSpy started(form.get(), &TForm1::startupFinished);
@@ -141,6 +145,7 @@ private slots:
         setRetryPauseForTest([](int) {});
         setProcessExitHookForTest([this](int code) { m_exits << code; });
         m_server = std::make_unique<TestServer>(registryWith(m_script));
+        m_login = m_server->addLogin({});
         appConfig().serverPublicAddress = QStringLiteral("127.0.0.1");
         appConfig().port = m_server->settings().Port;
         appConfig().webSite = QStringLiteral("www.ornek-bayi.com.tr");
@@ -174,6 +179,7 @@ private slots:
             userAtLogin = f.sbilgi.BilgisayarKullanici;
             ipAtLogin = f.sbilgi.Icip;
             f.sbilgi.Kopyala(demoRecord());
+            f.bagc.setIdentity(m_login);
             return true;
         });
         QSignalSpy started(&form, &TForm1::startupFinished);
