@@ -1,4 +1,5 @@
 #include "connection_worker.h"
+#include "credentials.h"
 #include "database.h"
 #include "server/frame.h"
 #include "server/wire_codec.h"
@@ -33,12 +34,7 @@ bool awaitFrame(QSslSocket &s, int timeoutMs)
 
 wire::EncodedReply handle(wire::Request &req, const MethodRegistry &registry, CallContext &ctx)
 {
-    const MethodHandler *handler = registry.find(req.method->index);
-    if (!handler)
-        return {wire::encodeError(QStringLiteral("NotSupported"),
-                                  QStringLiteral("%1: bu sunucu bu yöntemi henüz desteklemiyor.")
-                                      .arg(req.method->commandText())), {}};
-    (*handler)(ctx, req.values);
+    registry.dispatch(ctx, *req.method, req.values);
     return wire::encodeReply(*req.method, req.values);
 }
 
@@ -54,7 +50,7 @@ void serve(QSslSocket &s, const ServerConfig &config, const MethodRegistry &regi
             return;
         }
     }
-    CallerIdentity caller;
+    wire::Identity identity;
     try {
         if (!awaitFrame(s, config.ioTimeoutMs))
             return;
@@ -66,7 +62,7 @@ void serve(QSslSocket &s, const ServerConfig &config, const MethodRegistry &regi
                                                   QStringLiteral("Desteklenmeyen protokol.")), config.ioTimeoutMs);
             return;
         }
-        caller = {hello.identity.computerId, hello.identity.userName, hello.identity.password};
+        identity = hello.identity;
         wire::Hello answer;
         answer.server = QStringLiteral("morvatek-server");
         wire::writeFrame(s, wire::encodeHello(answer), config.ioTimeoutMs);
@@ -84,7 +80,13 @@ void serve(QSslSocket &s, const ServerConfig &config, const MethodRegistry &regi
                          config.ioTimeoutMs);
         return;
     }
-    CallContext ctx{db, caller, config};
+    CallContext ctx(db, config, peerOf(s));
+    try {
+        ctx.setCaller(provenCaller(db, identity));
+    } catch (const RemoteError &e) {
+        logProblem(s, QStringLiteral("login check: ") + e.message());
+        return;
+    }
     while (awaitFrame(s, config.ioTimeoutMs)) {
         wire::EncodedReply reply;
         try {

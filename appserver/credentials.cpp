@@ -82,7 +82,7 @@ unsigned char *bytes(QByteArray &a)
 // exists only in this process, and include the stored hash, so a changed password drops out.
 class VerifiedCallers {
 public:
-    QByteArray entry(qint64 userId, const CallerIdentity &caller, const QByteArray &storedHash) const
+    QByteArray entry(qint64 userId, const wire::Identity &caller, const QByteArray &storedHash) const
     {
         QMessageAuthenticationCode mac(QCryptographicHash::Sha256, m_key);
         mac.addData(QByteArray::number(userId) + '\0' + caller.computerId.toUtf8() + '\0'
@@ -195,25 +195,26 @@ QString loginPassword(QSqlDatabase &db, qint64 userId, const QByteArray &sealed)
     return SecretBox::forDatabase(db).open(sealed, QByteArray::number(userId)).value_or(QString());
 }
 
-bool verifyCaller(QSqlDatabase &db, const CallerIdentity &caller)
+std::optional<Caller> provenCaller(QSqlDatabase &db, const wire::Identity &identity)
 {
-    if (caller.computerId.isEmpty() || caller.userName.isEmpty())
-        return false;
+    if (identity.computerId.isEmpty() || identity.userName.isEmpty())
+        return std::nullopt;
     QSqlQuery q = runQuery(db,
                            QStringLiteral("SELECT u.id, u.login_name, u.active, u.password_salt, u.password_hash,"
-                                          " u.password_iterations FROM workstations w"
-                                          " JOIN users u ON u.id = w.user_id WHERE w.computer_id = ?"),
-                           {caller.computerId});
-    if (!q.next() || q.value(1).toString() != caller.userName || q.value(2).toInt() != 1)
-        return false;
+                                          " u.password_iterations, u.user_type, u.customer_id, u.salesperson_id"
+                                          " FROM workstations w JOIN users u ON u.id = w.user_id WHERE w.computer_id = ?"),
+                           {identity.computerId});
+    if (!q.next() || q.value(1).toString() != identity.userName || q.value(2).toInt() != 1)
+        return std::nullopt;
     const qint64 userId = q.value(0).toLongLong();
     const PasswordHash stored{q.value(3).toByteArray(), q.value(4).toByteArray(), q.value(5).toInt()};
     VerifiedCallers &cache = verifiedCallers();
-    const QByteArray entry = cache.entry(userId, caller, stored.hash);
-    if (cache.contains(entry))
-        return true;
-    if (!passwordMatches(caller.password, stored))
-        return false;
-    cache.insert(entry);
-    return true;
+    const QByteArray entry = cache.entry(userId, identity, stored.hash);
+    if (!cache.contains(entry)) {
+        if (!passwordMatches(identity.password, stored))
+            return std::nullopt;
+        cache.insert(entry);
+    }
+    return Caller{qint32(userId), q.value(6).toInt(), q.value(7).toInt(), q.value(8).toInt(),
+                  q.value(1).toString(), identity.computerId};
 }

@@ -1,5 +1,6 @@
 #pragma once
-#include "method_registry.h"
+#include "call_context.h"
+#include "server/wire_codec.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -11,7 +12,7 @@
 // The login compares the typed password with the login record's SIFRE on the client, so BuyukGetir
 // has to hand out the password itself; a hash would never compare equal. The server therefore keeps
 // two forms and no clear text:
-//  - a salted PBKDF2-HMAC-SHA256 hash, for the server's own checks (verifyCaller);
+//  - a salted PBKDF2-HMAC-SHA256 hash, for the server's own checks (provenCaller);
 //  - the password sealed (AES-256-GCM) under a key that lives in a file beside the database, never in
 //    it, opened only to fill SIFRE. A copied database or backup reveals no password.
 // No other method returns either form.
@@ -47,5 +48,6 @@ void setUserPassword(QSqlDatabase &db, qint64 userId, const QString &password);
 // The password of a user as the login record carries it; empty when the seal does not open.
 QString loginPassword(QSqlDatabase &db, qint64 userId, const QByteArray &sealed);
 
-// True when the computer identity is bound to an active user with this login name and password.
-bool verifyCaller(QSqlDatabase &db, const CallerIdentity &caller);
+// The user a hello's identity proves: the computer identity is bound to an active user with this
+// login name and password. Empty otherwise.
+std::optional<Caller> provenCaller(QSqlDatabase &db, const wire::Identity &identity);

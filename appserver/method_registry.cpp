@@ -1,17 +1,27 @@
 #include "method_registry.h"
 
+#include <QLoggingCategory>
 #include <QtGlobal>
 
-void MethodRegistry::add(const char *methodName, MethodHandler handler)
+Q_LOGGING_CATEGORY(lcDispatch, "morvatek.server.dispatch")
+
+void MethodRegistry::put(wire::MethodId id, MethodHandler handler)
 {
-    const wire::MethodSpec *method = wire::findMethod(QLatin1String(methodName));
-    if (!method)
-        qFatal("MethodRegistry: %s is not a catalogue method", methodName);
-    m_handlers[method->index] = std::move(handler);
+    m_handlers[std::size_t(id)] = std::move(handler);
 }
 
-const MethodHandler *MethodRegistry::find(int methodIndex) const
+void MethodRegistry::dispatch(CallContext &ctx, const wire::MethodSpec &method, wire::Values &values) const
 {
-    const auto it = m_handlers.find(methodIndex);
-    return it == m_handlers.end() ? nullptr : &it->second;
+    const MethodHandler &handler = m_handlers.at(std::size_t(method.index));
+    if (!handler)
+        throw RemoteError(QStringLiteral("%1: bu sunucu bu yöntemi henüz desteklemiyor.").arg(method.commandText()),
+                          QStringLiteral("NotSupported"));
+    ctx.enforce(method.access);
+    handler(ctx, values);
+    // A customer method that never asked whose data it may touch has trusted the request: its
+    // answer is withheld.
+    if (method.access == wire::Access::Customer && !ctx.customerChecked()) {
+        qCCritical(lcDispatch, "%s did not check its customer; reply withheld", method.name);
+        throw RemoteError(QStringLiteral("Sunucuda beklenmeyen bir hata oluştu."), QStringLiteral("ServerError"));
+    }
 }

@@ -1,36 +1,56 @@
 #pragma once
-#include "server/catalogue.h"
-#include "server/remote_error.h"
-#include "server_config.h"
+#include "call_context.h"
+#include "method_args.h"
 
-#include <QSqlDatabase>
+#include <array>
 #include <functional>
-#include <unordered_map>
 
-// Who is calling, as the connection's hello said (empty before login).
-struct CallerIdentity {
-    QString computerId;
-    QString userName;
-    QString password;
-    bool present() const { return !computerId.isEmpty() || !userName.isEmpty(); }
-};
-
-struct CallContext {
-    QSqlDatabase &db;              // this worker's own connection
-    const CallerIdentity &caller;
-    const ServerConfig &config;
-};
-
-// A server method. `values` has one entry per parameter slot in declaration order, then one for the
-// result when the method has one. Inputs arrive filled; the handler sets out-parameters and the
-// result. A handler reports failure by throwing RemoteError (sent to the client as an error reply).
+// A handler as the dispatcher calls it: `values` holds one entry per parameter slot in declaration
+// order, then one for the result when the method has one; inputs arrive filled. The typed handlers
+// that MethodRegistry::add takes are wrapped into this form. A handler reports failure by throwing
+// RemoteError (sent to the client as an error reply).
 using MethodHandler = std::function<void(CallContext &, wire::Values &values)>;
+
+namespace rpc::detail {
+template <class F> struct HandlerArgs : HandlerArgs<decltype(&F::operator())> {};
+template <class A> struct HandlerArgs<void (*)(CallContext &, A &)> { using type = A; };
+template <class C, class A> struct HandlerArgs<void (C::*)(CallContext &, A &) const> { using type = A; };
+template <class C, class A> struct HandlerArgs<void (C::*)(CallContext &, A &)> { using type = A; };
+} // namespace rpc::detail
 
 class MethodRegistry {
 public:
-    void add(const char *methodName, MethodHandler handler);   // aborts on a name not in the catalogue
-    const MethodHandler *find(int methodIndex) const;
+    // Registers `handler`, a function or lambda `void(CallContext &, rpc::X &args)`, for method X.
+    // The method is known from the argument type at compile time; a later handler for the same
+    // method replaces the earlier one.
+    template <class Handler> void add(Handler handler);
+
+    // Checks the method's access rule, runs its handler and checks a customer method resolved its
+    // customer. Throws RemoteError; NotSupported when the method has no handler.
+    void dispatch(CallContext &ctx, const wire::MethodSpec &method, wire::Values &values) const;
 
 private:
-    std::unordered_map<int, MethodHandler> m_handlers;
+    void put(wire::MethodId id, MethodHandler handler);
+    std::array<MethodHandler, std::size_t(wire::MethodId::Count)> m_handlers;
 };
+
+template <class Handler> void MethodRegistry::add(Handler handler)
+{
+    using Args = typename rpc::detail::HandlerArgs<Handler>::type;
+    put(Args::kId, [handler = std::move(handler)](CallContext &ctx, wire::Values &values) {
+        Args args;
+        std::size_t slot = 0;
+        args.eachSlot([&](auto &field, bool out) {
+            if (!out)
+                rpc::readSlot(field, values.at(slot));
+            ++slot;
+        });
+        handler(ctx, args);
+        slot = 0;
+        args.eachSlot([&](auto &field, bool out) {
+            if (out)
+                values.at(slot) = rpc::writeSlot(field);
+            ++slot;
+        });
+    });
+}

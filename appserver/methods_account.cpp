@@ -2,7 +2,6 @@
 
 #include "credentials.h"
 #include "database.h"
-#include "method_args.h"
 #include "server/json_form.h"
 #include "server/transfer_objects.h"
 
@@ -10,7 +9,7 @@ namespace {
 
 // The customer card of the user bound to a computer identity; null when the workstation is unknown.
 // The password is never part of it: the card is handed out on the identity alone.
-QCborValue customerCard(QSqlDatabase &db, const QString &computerId)
+std::unique_ptr<TMobilCariBilgisi> customerCard(QSqlDatabase &db, const QString &computerId)
 {
     QSqlQuery q = runQuery(
         db,
@@ -21,80 +20,73 @@ QCborValue customerCard(QSqlDatabase &db, const QString &computerId)
                        " FROM " MORVATEK_WORKSTATION_ACCOUNT_JOIN " WHERE w.computer_id = ?"),
         {computerId});
     if (!q.next())
-        return QCborValue(nullptr);
+        return nullptr;
     int i = 0;
     const auto next = [&] { return q.value(i++); };
-    TMobilCariBilgisi card;
-    card.BILGISAYARID = computerId;
-    card.SEHIR = next().toString();
-    card.FAX1 = next().toString();
-    card.SATICIMAIL = next().toString();
-    card.SATICIADI = next().toString();
-    card.CARIADI = next().toString();
-    card.EMAIL = next().toString();
-    card.VERGIDAIRESI = next().toString();
-    card.YETKILI = next().toString();
-    card.AltGrup = next().toString();
-    card.TEL2 = next().toString();
-    card.GSM = next().toString();
-    card.TEL1 = next().toString();
-    card.ADRES2 = next().toString();
-    card.TLBORC = next().toDouble();
-    card.TLALACAK = next().toDouble();
-    card.TLBAKIYE = card.TLBORC - card.TLALACAK;
-    card.ADRES1 = next().toString();
-    card.ULKE = next().toString();
-    card.AnaGrup = next().toString();
-    card.CARINO = next().toInt();
-    card.VERGINO = next().toString();
-    card.MAIL = next().toString();
-    card.OzelKod = next().toString();
-    card.KULLANICIADI = next().toString();
-    card.SATICITELEFON = next().toString();
-    card.CARIKOD = next().toString();
-    card.FAX2 = next().toString();
-    card.ILCE = next().toString();
-    return toJsonForm(&card);
+    auto card = std::make_unique<TMobilCariBilgisi>();
+    card->BILGISAYARID = computerId;
+    card->SEHIR = next().toString();
+    card->FAX1 = next().toString();
+    card->SATICIMAIL = next().toString();
+    card->SATICIADI = next().toString();
+    card->CARIADI = next().toString();
+    card->EMAIL = next().toString();
+    card->VERGIDAIRESI = next().toString();
+    card->YETKILI = next().toString();
+    card->AltGrup = next().toString();
+    card->TEL2 = next().toString();
+    card->GSM = next().toString();
+    card->TEL1 = next().toString();
+    card->ADRES2 = next().toString();
+    card->TLBORC = next().toDouble();
+    card->TLALACAK = next().toDouble();
+    card->TLBAKIYE = card->TLBORC - card->TLALACAK;
+    card->ADRES1 = next().toString();
+    card->ULKE = next().toString();
+    card->AnaGrup = next().toString();
+    card->CARINO = next().toInt();
+    card->VERGINO = next().toString();
+    card->MAIL = next().toString();
+    card->OzelKod = next().toString();
+    card->KULLANICIADI = next().toString();
+    card->SATICITELEFON = next().toString();
+    card->CARIKOD = next().toString();
+    card->FAX2 = next().toString();
+    card->ILCE = next().toString();
+    return card;
 }
 
-// Slots: 0 sirano, 1 _idsi, 2 the result. Only the lookup by identity (sirano 0) is offered.
-void mobilCariBilgisiGetir(CallContext &ctx, wire::Values &args)
+// Only the lookup by identity (sirano 0) is offered.
+void mobilCariBilgisiGetir(CallContext &ctx, rpc::MobilCariBilgisiGetir &args)
 {
-    if (args.empty() || !std::holds_alternative<qint32>(args[0]))
-        throw RemoteError(QStringLiteral("Geçersiz parametre: sirano"), QStringLiteral("InvalidParameter"));
-    if (arg<qint32>(args, 0) != 0)
+    if (args.sirano != 0)
         throw RemoteError(QStringLiteral("Cari bilgisi yalnızca bilgisayar kimliğiyle (sirano 0) sorgulanabilir."),
                           QStringLiteral("NotSupported"));
-    args.at(2) = customerCard(ctx.db, arg<QString>(args, 1));
+    args.result = customerCard(ctx.db, args._idsi);
 }
 
-// Slots 0..15: idsi, baslik, firmaadi, adres1, adres2, ilce, sehir, telefon, fax, vd, vn, yetkili,
-// kullaniciadi, sifre, mail, kargoambar; slot 16: the new request's number. The desired password is
-// kept only as a hash.
-void mailGonserCari(CallContext &ctx, wire::Values &args)
+// A request for a new account or password; the desired password is kept only as a hash.
+void mailGonserCari(CallContext &ctx, rpc::MailGonserCari &args)
 {
-    constexpr std::size_t kPassword = 13;
-    const PasswordHash password = hashPassword(arg<QString>(args, kPassword));
-    QVariantList row;
-    for (std::size_t i = 0; i < kPassword; ++i)
-        row << arg<QString>(args, i);
-    row << password.salt << password.hash << password.iterations << arg<QString>(args, 14) << arg<QString>(args, 15);
+    const PasswordHash password = hashPassword(args.sifre);
     QSqlQuery q = runQuery(ctx.db,
                            QStringLiteral("INSERT INTO account_requests (computer_id, title, company, address1,"
                                           " address2, district, city, phone, fax, tax_office, tax_number, contact,"
                                           " login_name, password_salt, password_hash, password_iterations, mail,"
                                           " cargo_depot) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
                                           " RETURNING id"),
-                           row);
+                           {args.idsi, args.baslik, args.firmaadi, args.adres1, args.adres2, args.ilce, args.sehir,
+                            args.telefon, args.fax, args.vd, args.vn, args.yetkili, args.kullaniciadi, password.salt,
+                            password.hash, password.iterations, args.mail, args.kargoambar});
     if (!q.next())
         throw RemoteError(QStringLiteral("İstek kaydedilemedi."), QStringLiteral("DatabaseError"));
-    args.at(16) = q.value(0).toInt();
+    args.result = q.value(0).toInt();
 }
 
 } // namespace
 
 void registerAccountMethods(MethodRegistry &registry)
 {
-    registry.add("MobilCariBilgisiGetir", mobilCariBilgisiGetir);
-    registry.add("MailGonserCari", mailGonserCari);
+    registry.add(mobilCariBilgisiGetir);
+    registry.add(mailGonserCari);
 }

@@ -1,7 +1,6 @@
 #include "methods_basket.h"
 
 #include "database.h"
-#include "method_args.h"
 #include "sql_table.h"
 
 #include <QLoggingCategory>
@@ -13,19 +12,16 @@ namespace {
 
 const QString kInvalidParameter = QStringLiteral("InvalidParameter");
 
-std::unique_ptr<TSonucBilgisi> loginRecord(const wire::Values &args)
+// The customer a basket call acts for: the one the argument names, which the login record must name
+// too (a salesperson's record carries the customer they picked).
+qint32 basketCustomer(CallContext &ctx, const std::unique_ptr<TSonucBilgisi> &record, qint32 carino)
 {
-    return loginRecordArg(args, 0, QStringLiteral("Sepet işlemi için giriş kaydı gönderilmedi."));
-}
-
-// The login record names the customer whose basket the caller works on; a call for another
-// customer's basket is refused.
-qint32 ownCustomer(const TSonucBilgisi &record, qint32 carino)
-{
-    if (carino == 0 || record.CARINO != carino)
-        throw RemoteError(QStringLiteral("Bu cari hesabın sepetinde işlem yapma yetkiniz yok."),
-                          QStringLiteral("AccessDenied"));
-    return carino;
+    if (!record)
+        throw RemoteError(QStringLiteral("Sepet işlemi için giriş kaydı gönderilmedi."), kInvalidParameter);
+    const qint32 customer = ctx.customerFor(carino);
+    if (ctx.customerFor(record->CARINO) != customer)
+        refuseAccess(QStringLiteral("Bu cari hesabın sepetinde işlem yapma yetkiniz yok."));
+    return customer;
 }
 
 void requireRow(QSqlDatabase &db, const QString &sql, qint64 id, const QString &missing)
@@ -40,12 +36,10 @@ struct LineChoice {
     double vatRate;
     double unitPrice;
     double discountRate;
-    qint32 userId;
 
-    static LineChoice fromArgs(const wire::Values &args)
+    template <class Args> static LineChoice from(const Args &args)
     {
-        LineChoice c{arg<double>(args, 5), arg<double>(args, 6), arg<double>(args, 7),
-                     arg<double>(args, 8), arg<qint32>(args, 9)};
+        const LineChoice c{args.miktar, args.kdv, args.fiyat, args.indirim};
         c.validate();
         return c;
     }
@@ -164,100 +158,93 @@ const BasketQuery &basketQuery()
     return query;
 }
 
-void sepetVer(CallContext &ctx, wire::Values &args)
+void sepetVer(CallContext &ctx, rpc::SepetVer &args)
 {
     const BasketQuery &query = basketQuery();
-    QSqlQuery q = runQuery(ctx.db, query.sql, {arg<qint32>(args, 0)});
-    args.at(1) = tableFromQuery(q, query.types);
+    QSqlQuery q = runQuery(ctx.db, query.sql, {ctx.customerFor(args.carino)});
+    args.result = tableFromQuery(q, query.types);
 }
 
-void sepetEkle(CallContext &ctx, wire::Values &args)
+// The line is put in by the connection's user, whatever verenid says.
+void sepetEkle(CallContext &ctx, rpc::SepetEkle &args)
 {
-    const std::unique_ptr<TSonucBilgisi> record = loginRecord(args);
-    const qint32 customer = ownCustomer(*record, arg<qint32>(args, 1));
-    const qint32 stockId = arg<qint32>(args, 2);
-    const LineChoice c = LineChoice::fromArgs(args);
-    const qint32 campaign = arg<qint32>(args, 10);
+    const qint32 customer = basketCustomer(ctx, args.bilgim, args.carino);
+    const LineChoice c = LineChoice::from(args);
     requireRow(ctx.db, QStringLiteral("SELECT 1 FROM customers WHERE id = ?"), customer,
                QStringLiteral("Cari hesap bulunamadı."));
-    requireRow(ctx.db, QStringLiteral("SELECT 1 FROM stock_items WHERE id = ?"), stockId,
+    requireRow(ctx.db, QStringLiteral("SELECT 1 FROM stock_items WHERE id = ?"), args.stokno,
                QStringLiteral("Stok kartı bulunamadı."));
     runQuery(ctx.db,
              QStringLiteral("INSERT INTO basket_lines (customer_id, stock_id, quantity, unit_price, discount_rate,"
                             " vat_rate, campaign, user_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-             {customer, stockId, c.quantity, c.unitPrice, c.discountRate, c.vatRate, campaign, c.userId});
-    args.at(11) = qint32(1);
+             {customer, args.stokno, c.quantity, c.unitPrice, c.discountRate, c.vatRate, args.k,
+              ctx.caller().userId});
+    args.result = 1;
 }
 
-void sepetGuncelle(CallContext &ctx, wire::Values &args)
+void sepetGuncelle(CallContext &ctx, rpc::SepetGuncelle &args)
 {
-    const std::unique_ptr<TSonucBilgisi> record = loginRecord(args);
-    const qint32 customer = ownCustomer(*record, arg<qint32>(args, 1));
-    const LineChoice c = LineChoice::fromArgs(args);
-    const qint32 line = arg<qint32>(args, 10);
+    const qint32 customer = basketCustomer(ctx, args.bilgim, args.carino);
+    const LineChoice c = LineChoice::from(args);
     const QSqlQuery q = runQuery(ctx.db,
                                  QStringLiteral("UPDATE basket_lines SET quantity = ?, unit_price = ?,"
                                                 " discount_rate = ?, vat_rate = ?, user_id = ?"
                                                 " WHERE id = ? AND customer_id = ?"),
-                                 {c.quantity, c.unitPrice, c.discountRate, c.vatRate, c.userId, line, customer});
+                                 {c.quantity, c.unitPrice, c.discountRate, c.vatRate, ctx.caller().userId,
+                                  args._sepetsirano, customer});
     if (q.numRowsAffected() != 1)
         throw RemoteError(QStringLiteral("Sepet satırı bulunamadı."), kInvalidParameter);
-    args.at(11) = qint32(1);
+    args.result = 1;
 }
 
-void sepetSatirSil(CallContext &ctx, wire::Values &args)
+void sepetSatirSil(CallContext &ctx, rpc::SepetSatirSil &args)
 {
-    const std::unique_ptr<TSonucBilgisi> record = loginRecord(args);
-    const qint32 customer = ownCustomer(*record, record->CARINO);
+    const qint32 customer = basketCustomer(ctx, args.bilgi, args.bilgi ? args.bilgi->CARINO : 0);
     const QSqlQuery q = runQuery(ctx.db, QStringLiteral("DELETE FROM basket_lines WHERE id = ? AND customer_id = ?"),
-                                 {arg<qint32>(args, 1), customer});
+                                 {args.satirno, customer});
     if (q.numRowsAffected() != 1)
         throw RemoteError(QStringLiteral("Sepet satırı bulunamadı."), kInvalidParameter);
-    args.at(3) = qint32(1);
+    args.result = 1;
 }
 
-void sepetHepsiniSil(CallContext &ctx, wire::Values &args)
+void sepetHepsiniSil(CallContext &ctx, rpc::SepetHepsiniSil &args)
 {
-    const std::unique_ptr<TSonucBilgisi> record = loginRecord(args);
-    const qint32 customer = ownCustomer(*record, record->CARINO);
+    const qint32 customer = basketCustomer(ctx, args.bilgi, args.bilgi ? args.bilgi->CARINO : 0);
     const QSqlQuery q = runQuery(ctx.db, QStringLiteral("DELETE FROM basket_lines WHERE customer_id = ?"), {customer});
-    args.at(1) = qint32(q.numRowsAffected());
+    args.result = q.numRowsAffected();
 }
 
 // Option lists: id in column 0, caption in column 1 (the client reads them by position).
-void teslimVer(CallContext &ctx, wire::Values &args)
+void teslimVer(CallContext &ctx, rpc::TeslimVer &args)
 {
     QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT id AS SIRANO, name AS ADI FROM delivery_options"
                                                   " ORDER BY sort_order, id"));
-    args.at(0) = tableFromQuery(q);
+    args.result = tableFromQuery(q);
 }
 
-void kargoVer(CallContext &ctx, wire::Values &args)
+void kargoVer(CallContext &ctx, rpc::KargoVer &args)
 {
     QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT id AS SIRANO, name AS ADI FROM cargo_types"
                                                   " ORDER BY sort_order, id"));
-    args.at(0) = tableFromQuery(q);
+    args.result = tableFromQuery(q);
 }
 
-void kargolarVer(CallContext &ctx, wire::Values &args)
+void kargolarVer(CallContext &ctx, rpc::KargolarVer &args)
 {
     QSqlQuery q = runQuery(ctx.db,
                            QStringLiteral("SELECT id AS SIRANO, name AS ADI, notice AS UYARI, cargo_type_id AS KARGOTURU"
                                           " FROM cargo_companies WHERE cargo_type_id = ? ORDER BY sort_order, id"),
-                           {arg<qint32>(args, 0)});
-    args.at(1) = tableFromQuery(q);
+                           {args.gn});
+    args.result = tableFromQuery(q);
 }
 
 // The selected lines of the customer's basket become one order; all of it happens or none of it.
-void placeOrder(QSqlDatabase &db, const wire::Values &args)
+void placeOrder(QSqlDatabase &db, qint32 customer, qint32 userId, const rpc::SiparisKaydet &args)
 {
-    const std::unique_ptr<TSonucBilgisi> record = loginRecord(args);
-    const qint32 customer = ownCustomer(*record, arg<qint32>(args, 1));
-    const qint32 delivery = arg<qint32>(args, 2);
-    const qint32 cargoType = arg<qint32>(args, 3);
-    const QString &message = arg<QString>(args, 4);
-    const qint32 userId = arg<qint32>(args, 5);
-    const qint32 company = arg<qint32>(args, 6);
+    const qint32 delivery = args._teslim;
+    const qint32 cargoType = args._kargo;
+    const QString &message = args._aciklama;
+    const qint32 company = args._kargoyeni;
     if (!runQuery(db,
                   QStringLiteral("SELECT 1 FROM delivery_options d, cargo_companies k"
                                  " WHERE d.id = ? AND k.id = ? AND k.cargo_type_id = ?"),
@@ -285,30 +272,31 @@ void placeOrder(QSqlDatabase &db, const wire::Values &args)
     });
 }
 
-// The client shows its own message for a false result, so a failure is logged here and answered false.
-void siparisKaydet(CallContext &ctx, wire::Values &args)
+// The client shows its own message for a false result, so a failure (a refused customer included) is
+// logged here and answered false.
+void siparisKaydet(CallContext &ctx, rpc::SiparisKaydet &args)
 {
     bool saved = false;
     try {
-        placeOrder(ctx.db, args);
+        placeOrder(ctx.db, basketCustomer(ctx, args.BB, args._carino), ctx.caller().userId, args);
         saved = true;
     } catch (const RemoteError &e) {
         qCWarning(lcBasket) << "order not saved:" << e.message();
     }
-    args.at(7) = saved;
+    args.result = saved;
 }
 
 } // namespace
 
 void registerBasketMethods(MethodRegistry &registry)
 {
-    registry.add("SepetVer", sepetVer);
-    registry.add("SepetEkle", sepetEkle);
-    registry.add("SepetGuncelle", sepetGuncelle);
-    registry.add("SepetSatirSil", sepetSatirSil);
-    registry.add("SepetHepsiniSil", sepetHepsiniSil);
-    registry.add("TeslimVer", teslimVer);
-    registry.add("KargoVer", kargoVer);
-    registry.add("KargolarVer", kargolarVer);
-    registry.add("SiparisKaydet", siparisKaydet);
+    registry.add(sepetVer);
+    registry.add(sepetEkle);
+    registry.add(sepetGuncelle);
+    registry.add(sepetSatirSil);
+    registry.add(sepetHepsiniSil);
+    registry.add(teslimVer);
+    registry.add(kargoVer);
+    registry.add(kargolarVer);
+    registry.add(siparisKaydet);
 }

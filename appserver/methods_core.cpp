@@ -2,14 +2,10 @@
 
 #include "credentials.h"
 #include "database.h"
-#include "method_args.h"
-#include "login/login_record.h"
-#include "server/json_form.h"
 
 #include <QTextBoundaryFinder>
 
 namespace {
-
 
 QVariant nullWhenZero(qint32 value)
 {
@@ -51,20 +47,24 @@ TSonucBilgisi loginRecord(QSqlDatabase &db, const QString &computerId)
     return r;
 }
 
-void buyukGetir(CallContext &ctx, wire::Values &args)
+void buyukGetir(CallContext &ctx, rpc::BuyukGetir &args)
 {
-    const TSonucBilgisi record = loginRecord(ctx.db, arg<QString>(args, 0));
-    args.at(1) = toJsonForm(&record);
+    args.result = std::make_unique<TSonucBilgisi>(loginRecord(ctx.db, args.idsi));
 }
 
-void cikisGonder(CallContext &ctx, wire::Values &args)
+// Who logs out is the connection's proven user; the record adds only what the workstation reported
+// about itself (names and addresses) for the audit trail.
+void cikisGonder(CallContext &ctx, rpc::CikisGonder &args)
 {
-    const auto r = loginRecordArg(args, 0, QStringLiteral("Çıkış için giriş kaydı gönderilmedi."));
+    if (!args.bilgi)
+        throw RemoteError(QStringLiteral("Çıkış için giriş kaydı gönderilmedi."), QStringLiteral("InvalidParameter"));
+    const Caller &who = ctx.caller();
+    const TSonucBilgisi &r = *args.bilgi;
     runQuery(ctx.db,
              QStringLiteral("INSERT INTO session_events (event, user_id, user_name, customer_id, computer_id,"
                             " computer_name, os_user, local_ip, public_ip) VALUES ('logout', ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {nullWhenZero(r->Sirano), r->ADI, nullWhenZero(r->CARINO), r->BILGISAYARID, r->BilgiSayarAdi,
-              r->BilgisayarKullanici, r->Icip, r->Disip});
+             {who.userId, who.loginName, nullWhenZero(who.customerId), who.computerId, r.BilgiSayarAdi,
+              r.BilgisayarKullanici, r.Icip, r.Disip});
 }
 
 } // namespace
@@ -86,12 +86,8 @@ QString reverseByCharacters(const QString &text)
 
 void registerCoreMethods(MethodRegistry &registry)
 {
-    registry.add("EchoString", [](CallContext &, wire::Values &args) {
-        args.at(1) = arg<QString>(args, 0);
-    });
-    registry.add("ReverseString", [](CallContext &, wire::Values &args) {
-        args.at(1) = reverseByCharacters(arg<QString>(args, 0));
-    });
-    registry.add("BuyukGetir", buyukGetir);
-    registry.add("CikisGonder", cikisGonder);
+    registry.add([](CallContext &, rpc::EchoString &args) { args.result = args.Value; });
+    registry.add([](CallContext &, rpc::ReverseString &args) { args.result = reverseByCharacters(args.Value); });
+    registry.add(buyukGetir);
+    registry.add(cikisGonder);
 }

@@ -4,8 +4,8 @@
 
 namespace {
 
-// Slot 0: out size, slot 1: the stream. No update configured: an empty stream of announced length 0.
-void dosyaIndir(CallContext &ctx, wire::Values &args)
+// No update configured: an empty stream of announced length 0.
+void dosyaIndir(CallContext &ctx, rpc::DosyaIndir &args)
 {
     QByteArray content;
     if (!ctx.config.updateFile.isEmpty()) {
@@ -17,13 +17,13 @@ void dosyaIndir(CallContext &ctx, wire::Values &args)
         if (content.size() != file.size())
             throw RemoteError(QStringLiteral("Güncelleme dosyası eksik okundu."), QStringLiteral("FileError"));
     }
-    args.at(0) = qint64(content.size());
-    args.at(1) = std::move(content);
+    args.size = content.size();
+    args.result = std::move(content);
 }
 
 } // namespace
 
 void registerUpdateMethods(MethodRegistry &registry)
 {
-    registry.add("DosyaIndir", dosyaIndir);
+    registry.add(dosyaIndir);
 }

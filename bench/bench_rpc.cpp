@@ -32,10 +32,10 @@ RpcServer &server()
         config.databasePath = dir.filePath(QStringLiteral("bench.sqlite"));
         config.workerThreads = 64;
         MethodRegistry r;
-        r.add("EchoString", [](CallContext &, wire::Values &v) { v[1] = std::get<QString>(v[0]); });
-        r.add("DosyaIndir", [](CallContext &, wire::Values &v) {
-            v[0] = kStreamBytes;
-            v[1] = payload();
+        r.add([](CallContext &, rpc::EchoString &args) { args.result = args.Value; });
+        r.add([](CallContext &, rpc::DosyaIndir &args) {
+            args.size = kStreamBytes;
+            args.result = payload();
         });
         auto *srv = new RpcServer(config, std::move(r));
         srv->start();

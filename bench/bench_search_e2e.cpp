@@ -36,10 +36,11 @@ MethodRegistry registry()
 {
     MethodRegistry r;
     registerCoreMethods(r);
-    r.add("Pelvander", [](CallContext &, wire::Values &values) {
+    r.add([](CallContext &ctx, rpc::Pelvander &args) {
+        ctx.customerFor(args.bilgi ? args.bilgi->CARINO : 0);
         QElapsedTimer timer;
         timer.start();
-        values.at(2) = stockRows(kRows);
+        args.result = stockRows(kRows);
         serverNs = timer.nsecsElapsed();
     });
     return r;
@@ -79,7 +80,9 @@ void BM_SearchEnterToRows(benchmark::State &state)
     appConfig().serverPublicAddress = QStringLiteral("127.0.0.1");
     appConfig().port = server.settings().Port;
     DialogScript dialogs;   // the start-up's unsupported calls answer quietly
-    TForm1 form([](TForm1 &f) {
+    const wire::Identity login = server.addLogin({});
+    TForm1 form([&login](TForm1 &f) {
+        f.bagc.setIdentity(login);
         f.sbilgi.ADI = QStringLiteral("DEMO");
         f.sbilgi.CARINO = 1001;
         f.sbilgi.Disip = QStringLiteral("127.0.0.1");

@@ -26,23 +26,21 @@ const char *kindName(Kind kind)
 namespace {
 
 // One static slot array per method, then the method table pointing at them.
-#define MORVATEK_RPC(Name, R, ...) \
+#define MORVATEK_RPC(Name, A, R, ...) \
     constexpr SlotSpec slots_##Name[] = {MORVATEK_MAP(MORVATEK_SPEC, __VA_ARGS__) __VA_OPT__(, ) SlotSpec{}};
 #include "catalogue.def"
 #undef MORVATEK_RPC
 
 constexpr std::size_t slotCount(std::span<const SlotSpec> withSentinel) { return withSentinel.size() - 1; }
 
-enum MethodIndex {
-#define MORVATEK_RPC(Name, R, ...) idx_##Name,
-#include "catalogue.def"
-#undef MORVATEK_RPC
-    methodCount
-};
+#define MORVATEK_ACCESS_OPEN Access::Open
+#define MORVATEK_ACCESS_USER Access::User
+#define MORVATEK_ACCESS_CUST Access::Customer
+#define MORVATEK_ACCESS_STAFF Access::Staff
 
-const std::array<MethodSpec, methodCount> kMethods = {{
-#define MORVATEK_RPC(Name, R, ...) \
-    {idx_##Name, #Name, MORVATEK_KIND_##R, MORVATEK_TYPE_##R, \
+const std::array<MethodSpec, std::size_t(MethodId::Count)> kMethods = {{
+#define MORVATEK_RPC(Name, A, R, ...) \
+    {int(MethodId::Name), #Name, MORVATEK_ACCESS_##A, MORVATEK_KIND_##R, MORVATEK_TYPE_##R, \
      std::span<const SlotSpec>(slots_##Name, slotCount(slots_##Name))},
 #include "catalogue.def"
 #undef MORVATEK_RPC
@@ -69,6 +67,7 @@ QString MethodSpec::commandText() const
 }
 
 std::span<const MethodSpec> catalogue() { return kMethods; }
+const MethodSpec &methodSpec(MethodId id) { return kMethods[std::size_t(id)]; }
 
 template <typename View>
 const MethodSpec *findIn(View name)

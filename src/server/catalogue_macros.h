@@ -28,6 +28,34 @@
     __VA_OPT__(MORVATEK_NTH(__VA_ARGS__, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1) \
                (f, __VA_ARGS__))
 
+// MORVATEK_EACH(f, a, b, c) gives f(a) f(b) f(c): for expansions that are statements or members.
+#define MORVATEK_EACH_1(f, x) f(x)
+#define MORVATEK_EACH_2(f, x, ...) f(x) MORVATEK_EACH_1(f, __VA_ARGS__)
+#define MORVATEK_EACH_3(f, x, ...) f(x) MORVATEK_EACH_2(f, __VA_ARGS__)
+#define MORVATEK_EACH_4(f, x, ...) f(x) MORVATEK_EACH_3(f, __VA_ARGS__)
+#define MORVATEK_EACH_5(f, x, ...) f(x) MORVATEK_EACH_4(f, __VA_ARGS__)
+#define MORVATEK_EACH_6(f, x, ...) f(x) MORVATEK_EACH_5(f, __VA_ARGS__)
+#define MORVATEK_EACH_7(f, x, ...) f(x) MORVATEK_EACH_6(f, __VA_ARGS__)
+#define MORVATEK_EACH_8(f, x, ...) f(x) MORVATEK_EACH_7(f, __VA_ARGS__)
+#define MORVATEK_EACH_9(f, x, ...) f(x) MORVATEK_EACH_8(f, __VA_ARGS__)
+#define MORVATEK_EACH_10(f, x, ...) f(x) MORVATEK_EACH_9(f, __VA_ARGS__)
+#define MORVATEK_EACH_11(f, x, ...) f(x) MORVATEK_EACH_10(f, __VA_ARGS__)
+#define MORVATEK_EACH_12(f, x, ...) f(x) MORVATEK_EACH_11(f, __VA_ARGS__)
+#define MORVATEK_EACH_13(f, x, ...) f(x) MORVATEK_EACH_12(f, __VA_ARGS__)
+#define MORVATEK_EACH_14(f, x, ...) f(x) MORVATEK_EACH_13(f, __VA_ARGS__)
+#define MORVATEK_EACH_15(f, x, ...) f(x) MORVATEK_EACH_14(f, __VA_ARGS__)
+#define MORVATEK_EACH_16(f, x, ...) f(x) MORVATEK_EACH_15(f, __VA_ARGS__)
+#define MORVATEK_EACH_17(f, x, ...) f(x) MORVATEK_EACH_16(f, __VA_ARGS__)
+#define MORVATEK_EACH_18(f, x, ...) f(x) MORVATEK_EACH_17(f, __VA_ARGS__)
+#define MORVATEK_EACH_19(f, x, ...) f(x) MORVATEK_EACH_18(f, __VA_ARGS__)
+#define MORVATEK_EACH_20(f, x, ...) f(x) MORVATEK_EACH_19(f, __VA_ARGS__)
+#define MORVATEK_EACH_NTH(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, \
+                          _20, N, ...)                                                                        \
+    MORVATEK_EACH_##N
+#define MORVATEK_EACH(f, ...)                                                                                  \
+    __VA_OPT__(MORVATEK_EACH_NTH(__VA_ARGS__, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1) \
+               (f, __VA_ARGS__))
+
 // Slot descriptions: IN(K, n) / OUT(K, n) -> wire::SlotSpec.
 #define MORVATEK_SPEC(x) MORVATEK_SPEC_##x
 #define MORVATEK_SPEC_IN(K, n) wire::SlotSpec{MORVATEK_KIND_##K, false, #n, MORVATEK_TYPE_##K}

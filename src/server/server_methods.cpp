@@ -89,7 +89,7 @@ wire::Value TServerMethods1Client::objectValue(const std::unique_ptr<TransferObj
 #define MORVATEK_ASSIGN_IN(K, n) (void)0
 #define MORVATEK_ASSIGN_OUT(K, n) (void)(n = take<MORVATEK_OUT_##K>(out.at(at++)))
 
-#define MORVATEK_RPC(Name, R, ...)                                                                         \
+#define MORVATEK_RPC(Name, A, R, ...)                                                                         \
     MORVATEK_RES_##R TServerMethods1Client::Name(MORVATEK_MAP(MORVATEK_DECL, __VA_ARGS__))               \
     {                                                                                                    \
         wire::Values in;                                                                                 \

@@ -53,7 +53,7 @@ public:
 #define MORVATEK_RES_JSONARR QJsonArray *
 #define MORVATEK_RES_OBJECT(T) T *
 
-#define MORVATEK_RPC(Name, R, ...) MORVATEK_RES_##R Name(MORVATEK_MAP(MORVATEK_DECL, __VA_ARGS__));
+#define MORVATEK_RPC(Name, A, R, ...) MORVATEK_RES_##R Name(MORVATEK_MAP(MORVATEK_DECL, __VA_ARGS__));
 #include "catalogue.def"
 #undef MORVATEK_RPC
 

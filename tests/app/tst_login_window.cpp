@@ -46,10 +46,11 @@ MethodRegistry scriptedRegistry(const std::shared_ptr<Script> &script)
 {
     MethodRegistry r;
     registerAllMethods(r);   // DosyaIndir and the request form's methods as the real server has them
-    r.add("BuyukGetir", [script](CallContext &, wire::Values &args) {
+    r.add([script](CallContext &, rpc::BuyukGetir &args) {
         std::lock_guard lock(script->mutex);
-        script->askedFor << std::get<QString>(args.at(0));
-        args.at(1) = toJsonForm(&script->record);
+        script->askedFor << args.idsi;
+        args.result = std::make_unique<TSonucBilgisi>();
+        args.result->Kopyala(script->record);
     });
     return r;
 }

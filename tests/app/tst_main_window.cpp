@@ -37,7 +37,8 @@ MethodRegistry registryWith(CounterScript &script)
 {
     MethodRegistry r;
     registerCoreMethods(r);   // CikisGonder records the logout in session_events
-    r.add("BalonGetir", [&script](CallContext &, wire::Values &values) {
+    r.add([&script](CallContext &ctx, rpc::BalonGetir &args) {
+        ctx.selectedCustomer(args.bil ? args.bil->CARINO : 0);
         auto table = std::make_unique<MemTable>();
         table->reset({{QStringLiteral("SEPET"), ColumnType::Int}, {QStringLiteral("YENISTOK"), ColumnType::Int},
                       {QStringLiteral("KAMPANYALI"), ColumnType::Int}, {QStringLiteral("DUYURU"), ColumnType::Int},
@@ -51,7 +52,7 @@ MethodRegistry registryWith(CounterScript &script)
             table->setInt(row, 3, c.duyurular);
             table->setDouble(row, 4, c.bakiye);
         }
-        values.at(1) = std::move(table);
+        args.result = std::move(table);
     });
     return r;
 }
@@ -112,8 +113,14 @@ private:
     std::unique_ptr<DialogScript> m_dialogs;
     std::unique_ptr<ClientTestEnvironment> m_environment;
 
+    wire::Identity m_login;   // the DEMO user of customer 1001, as the login window would prove it
+
     // A window whose login fills sbilgi with `record`; waits for its start-up task.
-    static std::unique_ptr<TForm1> openWindow(const TSonucBilgisi &record) { return openMainWindow(record); }
+    // A window whose login fills sbilgi with `record`; waits for its start-up task.
+    std::unique_ptr<TForm1> openWindow(const TSonucBilgisi &record)
+    {
+        return openMainWindow(record, [this](TForm1 &f) { f.bagc.setIdentity(m_login); });
+    }
 
     int logoutsOf(const QString &user)
     {
@@ -131,6 +138,7 @@ private slots:
         m_sources.user = QStringLiteral("kasiyer");
         m_sources.address = QStringLiteral("192.168.1.44");
         m_server = std::make_unique<TestServer>(registryWith(m_script));
+        m_login = m_server->addLogin({});
         m_environment = std::make_unique<ClientTestEnvironment>(m_sources, m_server->settings().Port,
                                                                 [this](int code) { m_exits << code; });
         appConfig().webSite = QStringLiteral("www.ornek-bayi.com.tr");
@@ -160,6 +168,7 @@ private slots:
             userAtLogin = f.sbilgi.BilgisayarKullanici;
             ipAtLogin = f.sbilgi.Icip;
             f.sbilgi.Kopyala(demoRecord());
+            f.bagc.setIdentity(m_login);
             return true;
         });
         QSignalSpy started(&form, &TForm1::startupFinished);

@@ -18,3 +18,6 @@ morvatek_add_test(tst_srvcat_methods
 morvatek_add_test(tst_srvbask_methods
   SOURCES appserver/tst_basket_methods.cpp
   LIBS morvatek_core morvatek_appserver)
+morvatek_add_test(tst_appserver_dispatch
+  SOURCES appserver/tst_dispatch.cpp
+  LIBS morvatek_appserver)

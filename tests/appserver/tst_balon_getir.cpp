@@ -13,16 +13,19 @@ private:
     std::unique_ptr<TempDatabase> m_data;
     MethodRegistry m_registry;
 
-    std::unique_ptr<MemTable> balonGetir(qint32 carino)
+    const wire::MethodSpec &method() const { return wire::methodSpec(wire::MethodId::BalonGetir); }
+
+    // The counters as the user of `caller` asks for them with a record naming `carino`.
+    std::unique_ptr<MemTable> balonGetir(const Caller &caller, qint32 carino)
     {
         TSonucBilgisi bil;
         bil.CARINO = carino;
         wire::Values values;
         values.push_back(toJsonForm(&bil));
         values.emplace_back();
-        const CallerIdentity caller;
-        CallContext ctx{m_data->db, caller, m_data->config};
-        (*m_registry.find(wire::findMethod(QLatin1String("BalonGetir"))->index))(ctx, values);
+        CallContext ctx(m_data->db, m_data->config);
+        ctx.setCaller(caller);
+        m_registry.dispatch(ctx, method(), values);
         return std::move(std::get<std::unique_ptr<MemTable>>(values.at(1)));
     }
 
@@ -44,17 +47,19 @@ private slots:
 
     void countersOfTheCallersAccount_data()
     {
+        QTest::addColumn<int>("userType");
         QTest::addColumn<int>("carino");
         QTest::addColumn<double>("balance");
-        QTest::newRow("known customer") << 7 << 1250.5;
-        QTest::newRow("no customer (salesperson before choosing)") << 0 << 0.0;
+        QTest::newRow("known customer") << 0 << 7 << 1250.5;
+        QTest::newRow("no customer (salesperson before choosing)") << 1 << 0 << 0.0;
     }
 
     void countersOfTheCallersAccount()
     {
+        QFETCH(int, userType);
         QFETCH(int, carino);
         QFETCH(double, balance);
-        const std::unique_ptr<MemTable> t = balonGetir(carino);
+        const std::unique_ptr<MemTable> t = balonGetir(Caller{3, userType, userType == 0 ? 7 : 0, 0, {}, {}}, carino);
         QCOMPARE(t->rowCount(), 1);
         QCOMPARE(t->columnCount(), 5);
         for (int col = 0; col < 4; ++col)
@@ -67,13 +72,13 @@ private slots:
         QCOMPARE(t->doubleValue(0, 4), balance);
     }
 
-    void refusesACallWithoutLoginRecord()
+    void refusesACallWithoutLoginRecordOrForAnotherAccount()
     {
         wire::Values values(2);
-        const CallerIdentity caller;
-        CallContext ctx{m_data->db, caller, m_data->config};
-        QVERIFY_THROWS_EXCEPTION(RemoteError,
-                                 (*m_registry.find(wire::findMethod(QLatin1String("BalonGetir"))->index))(ctx, values));
+        CallContext ctx(m_data->db, m_data->config);
+        ctx.setCaller(Caller{3, 0, 7, 0, {}, {}});
+        QVERIFY_THROWS_EXCEPTION(RemoteError, m_registry.dispatch(ctx, method(), values));
+        QVERIFY_THROWS_EXCEPTION(RemoteError, balonGetir(Caller{3, 0, 8, 0, {}, {}}, 7));
     }
 };
 

@@ -55,32 +55,32 @@ int queryInt(QSqlDatabase &db, const QString &sql)
     return q.next() ? q.value(0).toInt() : -1;
 }
 
-// The server, a connection and a proxy, fresh for every test function.
+// The server and two logged-in connections, fresh for every test function: the customer user of
+// kCustomer, and dealer staff (type 2), who sets up and reads the other customer's basket.
 struct Fixture {
     TestServer server{basketRegistry(), prepareData};
-    RemoteConnection connection{server.settings()};
-    std::unique_ptr<TServerMethods1Client> proxy;
+    std::unique_ptr<RemoteConnection> connection = server.connectAs(
+        {QStringLiteral("TEST-PC-ANADOLU"), QStringLiteral("ANADOLU"), QStringLiteral("ANA123"), 0, kCustomer});
+    std::unique_ptr<RemoteConnection> staffConnection = server.connectAs(
+        {QStringLiteral("TEST-PC-MERKEZ"), QStringLiteral("MERKEZ"), QStringLiteral("MERKEZ123"), 2, 0});
+    std::unique_ptr<TServerMethods1Client> proxy = std::make_unique<TServerMethods1Client>(*connection);
+    std::unique_ptr<TServerMethods1Client> staff = std::make_unique<TServerMethods1Client>(*staffConnection);
     QSqlDatabase db = openThreadDatabase(server.config());
 
-    Fixture()
-    {
-        if (!connection.open())
-            qFatal("test server refused the connection");
-        proxy = std::make_unique<TServerMethods1Client>(connection);
-    }
-
+    // A record naming the other customer comes from the staff user.
     qint32 add(qint32 stock, double quantity, double price = 100, double discount = 0, double vat = 20,
                qint32 carino = kCustomer, qint32 loginCarino = kCustomer)
     {
-        return proxy->SepetEkle(login(loginCarino), carino, stock, QStringLiteral("barkod"), QStringLiteral("ad"),
-                                quantity, vat, price, discount, kUser, 0);
+        TServerMethods1Client &through = loginCarino == kOtherCustomer ? *staff : *proxy;
+        return through.SepetEkle(login(loginCarino), carino, stock, QStringLiteral("barkod"), QStringLiteral("ad"),
+                                 quantity, vat, price, discount, kUser, 0);
     }
 
     // Basket line numbers of a customer, in order.
     QList<qint64> lines(qint32 carino = kCustomer)
     {
         QList<qint64> out;
-        MemTable *t = proxy->SepetVer(carino);
+        MemTable *t = (carino == kCustomer ? *proxy : *staff).SepetVer(carino);
         const int col = t->columnIndex(u"SIRANO");
         for (qsizetype row = 0; row < t->rowCount(); ++row)
             out.append(t->intValue(row, col));
@@ -262,7 +262,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(RemoteError, f.proxy->SepetSatirSil(login(), theirs, QStringLiteral("KY-300-x")));
         QVERIFY_THROWS_EXCEPTION(RemoteError, f.proxy->SepetHepsiniSil(login(0)));
         f.proxy->SepetHepsiniSil(login());
-        const MemTable *t = f.proxy->SepetVer(kOtherCustomer);
+        QVERIFY_THROWS_EXCEPTION(RemoteError, f.proxy->SepetVer(kOtherCustomer));
+        const MemTable *t = f.staff->SepetVer(kOtherCustomer);
         QCOMPARE(t->rowCount(), 1);
         QCOMPARE(cell(*t, 0, "MIKTAR"), 1.0);
     }

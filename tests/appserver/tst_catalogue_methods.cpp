@@ -128,8 +128,9 @@ private slots:
     void initTestCase()
     {
         m_server = std::make_unique<TestServer>(catalogueRegistry(), prepareCatalogue);
-        m_connection = std::make_unique<RemoteConnection>(m_server->settings());
-        QVERIFY(m_connection->open());
+        // Dealer staff (type 2) may act for both customers, so one connection sees both price terms.
+        m_connection = m_server->connectAs({QStringLiteral("TEST-PC-MERKEZ"), QStringLiteral("MERKEZ"),
+                                            QStringLiteral("MERKEZ123"), 2, 0});
         m_proxy = std::make_unique<TServerMethods1Client>(*m_connection);
     }
 
@@ -203,7 +204,12 @@ private slots:
         QTest::newRow("rounded") << QStringLiteral("KP000003") << kDiscountCustomer << 33.33 << 12.5 << 29.16 << 34.99;
         QTest::newRow("no discount") << QStringLiteral("KP000003") << kPlainCustomer << 33.33 << 0.0 << 33.33 << 40.0;
         QTest::newRow("campaign") << QStringLiteral("MT000002") << kDiscountCustomer << 40.0 << 0.0 << 40.0 << 47.2;
-        QTest::newRow("unknown account") << QStringLiteral("SZ000001") << 999 << 100.0 << 0.0 << 100.0 << 120.0;
+    }
+
+    // Priced for an account that does not exist: refused rather than shown at list price.
+    void unknownAccountIsRefused()
+    {
+        QVERIFY_THROWS_EXCEPTION(RemoteError, search(QStringLiteral("SZ000001"), 999));
     }
     void prices()
     {

@@ -27,17 +27,20 @@ private:
     std::unique_ptr<TempDatabase> m_data;
     MethodRegistry m_registry;
 
-    // Runs a registered method the way the connection worker does.
-    wire::Values call(const char *method, wire::Values inputs, const CallerIdentity &caller = {})
+    // Runs a registered method the way the connection worker does, for the user `who` proves.
+    wire::Values call(const char *method, wire::Values inputs, const wire::Identity &who = {})
     {
         const wire::MethodSpec *found = wire::findMethod(QLatin1String(method));
-        const MethodHandler *handler = m_registry.find(found->index);
-        if (!handler)
-            throw RemoteError(QStringLiteral("not registered"));
         inputs.resize(found->params.size() + (found->result == wire::Kind::None ? 0 : 1));
-        CallContext ctx{m_data->db, caller, m_data->config};
-        (*handler)(ctx, inputs);
+        CallContext ctx(m_data->db, m_data->config);
+        ctx.setCaller(provenCaller(m_data->db, who));
+        m_registry.dispatch(ctx, *found, inputs);
         return inputs;
+    }
+
+    static wire::Identity demoUser()
+    {
+        return {QString(demo::kComputerId), QString(demo::kUser), QString(demo::kPassword)};
     }
 
     std::unique_ptr<TSonucBilgisi> buyukGetir(const QString &computerId)
@@ -152,7 +155,7 @@ private slots:
         r.BilgisayarKullanici = QStringLiteral("gülşen");
         r.Icip = QStringLiteral("192.168.1.20");
         r.Disip = QStringLiteral("85.105.1.2");
-        const wire::Values out = call("CikisGonder", oneInput(toJsonForm(&r)));
+        const wire::Values out = call("CikisGonder", oneInput(toJsonForm(&r)), demoUser());
         QCOMPARE(out.size(), std::size_t(1));
 
         QSqlQuery q = runQuery(m_data->db,
@@ -185,7 +188,18 @@ private slots:
     void cikisGonderRefusesBadRecords()
     {
         QFETCH(QCborValue, record);
-        QVERIFY_THROWS_EXCEPTION(RemoteError, call("CikisGonder", oneInput(record)));
+        QVERIFY_THROWS_EXCEPTION(RemoteError, call("CikisGonder", oneInput(record), demoUser()));
+    }
+
+    void cikisGonderNeedsAProvenUser()
+    {
+        TSonucBilgisi r;
+        r.Sirano = 1;
+        r.ADI = QStringLiteral("DEMO");
+        QVERIFY_THROWS_EXCEPTION(RemoteError, call("CikisGonder", oneInput(toJsonForm(&r))));
+        QVERIFY_THROWS_EXCEPTION(RemoteError, call("CikisGonder", oneInput(toJsonForm(&r)),
+                                                   {QString(demo::kComputerId), QString(demo::kUser),
+                                                    QStringLiteral("YANLIS")}));
     }
 
     void echoAndReverse_data()
@@ -236,20 +250,35 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(bool, accepted);
-        const CallerIdentity caller{computerId, user, password};
-        QCOMPARE(verifyCaller(m_data->db, caller), accepted);
-        QCOMPARE(verifyCaller(m_data->db, caller), accepted);   // again, through the cache of proven callers
+        const wire::Identity caller{computerId, user, password};
+        QCOMPARE(provenCaller(m_data->db, caller).has_value(), accepted);
+        // again, through the cache of proven callers
+        const std::optional<Caller> proven = provenCaller(m_data->db, caller);
+        QCOMPARE(proven.has_value(), accepted);
+        if (proven)
+            QCOMPARE(proven->loginName, user);
+    }
+
+    void provenCallerCarriesTheStoredAccount()
+    {
+        const std::optional<Caller> c = provenCaller(m_data->db, {QString(demo::kSalesComputerId),
+                                                                  QString(demo::kSalesUser), QString(demo::kSalesPassword)});
+        QVERIFY(c);
+        QCOMPARE(c->userType, 1);
+        QCOMPARE(c->customerId, 0);
+        QCOMPARE(c->salespersonId, 1);
+        QCOMPARE(c->computerId, QString(demo::kSalesComputerId));
     }
 
     void verifyCallerFollowsPasswordChange()
     {
-        const CallerIdentity old{QStringLiteral("DEMO-PC-EGE"), QStringLiteral("EGE"), QStringLiteral("EGE123")};
-        QVERIFY(verifyCaller(m_data->db, old));
+        const wire::Identity old{QStringLiteral("DEMO-PC-EGE"), QStringLiteral("EGE"), QStringLiteral("EGE123")};
+        QVERIFY(provenCaller(m_data->db, old));
         QSqlQuery id = runQuery(m_data->db, QStringLiteral("SELECT id FROM users WHERE login_name = 'EGE'"));
         QVERIFY(id.next());
         setUserPassword(m_data->db, id.value(0).toLongLong(), QStringLiteral("YENI456"));
-        QVERIFY(!verifyCaller(m_data->db, old));
-        QVERIFY(verifyCaller(m_data->db, {old.computerId, old.userName, QStringLiteral("YENI456")}));
+        QVERIFY(!provenCaller(m_data->db, old));
+        QVERIFY(provenCaller(m_data->db, {old.computerId, old.userName, QStringLiteral("YENI456")}));
         QCOMPARE(buyukGetir(old.computerId)->SIFRE, QStringLiteral("YENI456"));
     }
 };

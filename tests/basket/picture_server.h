@@ -42,12 +42,12 @@ inline QByteArray redJpeg()
 
 inline void addPictureMethod(MethodRegistry &registry, PictureScript &script)
 {
-    registry.add("ResimVer5", [&script](CallContext &, wire::Values &values) {
+    registry.add([&script](CallContext &, rpc::ResimVer5 &args) {
         QMutexLocker lock(&script.mutex);
         ++script.calls;
         while (script.stall)
             script.released.wait(&script.mutex);
-        values.at(1) = script.announced < 0 ? qint64(script.bytes.size()) : script.announced;
-        values.at(2) = script.bytes;
+        args.boy = script.announced < 0 ? qint64(script.bytes.size()) : script.announced;
+        args.result = script.bytes;
     });
 }

@@ -70,6 +70,7 @@ private slots:
         addPictureMethod(registry, m_picture);
         m_server = std::make_unique<TestServer>(std::move(registry));
         m_bag = std::make_unique<RemoteConnection>(m_server->settings());
+        m_bag->setIdentity(m_server->addLogin({}));
     }
 
     void init()

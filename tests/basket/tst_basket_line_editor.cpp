@@ -29,25 +29,29 @@ struct BasketScript {
     bool failAdd = false;
 };
 
-QVariant plain(const wire::Value &v)
+// SepetEkle and SepetGuncelle record what they were sent after the login record: the line's values,
+// then `last` (the campaign flag or the line number).
+template <class Args, class Last>
+void addLineMethod(MethodRegistry &r, BasketScript &script, const char *name, Last last)
 {
-    return std::visit(
-        [](const auto &x) -> QVariant {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, qint32> || std::is_same_v<T, qint64> ||
-                          std::is_same_v<T, double> || std::is_same_v<T, bool>)
-                return QVariant::fromValue(x);
-            else
-                return {};
-        },
-        v);
+    r.add([&script, name, last](CallContext &ctx, Args &args) {
+        ctx.customerFor(args.carino);
+        const QMutexLocker lock(&script.mutex);
+        if (script.failAdd)
+            throw RemoteError(QStringLiteral("Sepete yazılamadı."));
+        script.method = QLatin1String(name);
+        script.args = {args.carino, args.stokno, args.barkod, args.stokadi, args.miktar, args.kdv, args.fiyat,
+                       args.indirim, args.verenid, last(args)};
+        args.result = 1;
+    });
 }
 
 MethodRegistry registryWith(BasketScript &script, PictureScript &picture)
 {
     MethodRegistry r;
     addPictureMethod(r, picture);
-    r.add("SepetVer", [&script](CallContext &, wire::Values &values) {
+    r.add([&script](CallContext &ctx, rpc::SepetVer &args) {
+        ctx.customerFor(args.carino);
         auto t = std::make_unique<MemTable>();
         QList<ColumnDesc> cols;
         for (const char *name : {"SIRANO", "STOKNO", "MIKTAR", "KALAN", "SEC"})
@@ -67,20 +71,11 @@ MethodRegistry registryWith(BasketScript &script, PictureScript &picture)
             for (int c = 0; c < values.size(); ++c)
                 t->setValue(row, c, values[c]);
         }
-        values.at(1) = std::move(t);
+        args.result = std::move(t);
     });
-    for (const char *name : {"SepetEkle", "SepetGuncelle"}) {
-        r.add(name, [&script, name](CallContext &, wire::Values &values) {
-            const QMutexLocker lock(&script.mutex);
-            if (script.failAdd)
-                throw RemoteError(QStringLiteral("Sepete yazılamadı."));
-            script.method = QLatin1String(name);
-            script.args.clear();
-            for (std::size_t i = 1; i + 1 < values.size(); ++i)
-                script.args << plain(values[i]);
-            values.back() = qint32(1);
-        });
-    }
+    addLineMethod<rpc::SepetEkle>(r, script, "SepetEkle", [](const rpc::SepetEkle &a) { return a.k; });
+    addLineMethod<rpc::SepetGuncelle>(r, script, "SepetGuncelle",
+                                      [](const rpc::SepetGuncelle &a) { return a._sepetsirano; });
     return r;
 }
 
@@ -121,6 +116,7 @@ class BasketLineEditorTest : public QObject {
     BasketScript m_basket;
     PictureScript m_picture;
     std::unique_ptr<TestServer> m_server;
+    wire::Identity m_login;   // the DEMO user of customer 1001
     std::unique_ptr<DialogScript> m_dialogs;
     std::unique_ptr<TForm1> m_form;
     MemTable m_list;
@@ -138,7 +134,7 @@ class BasketLineEditorTest : public QObject {
         record.AKTIF = 1;
         record.Varmi = true;
         record.Disip = QStringLiteral("127.0.0.1");
-        auto form = openMainWindow(record);
+        auto form = openMainWindow(record, [this](TForm1 &f) { f.bagc.setIdentity(m_login); });
         m_dialogs->clearShown();
         return form;
     }
@@ -164,6 +160,7 @@ private slots:
     {
         m_picture.bytes = redJpeg();
         m_server = std::make_unique<TestServer>(registryWith(m_basket, m_picture));
+        m_login = m_server->addLogin({});
         m_environment = std::make_unique<ClientTestEnvironment>(m_sources, m_server->settings().Port, [](int code) {
             QFAIL(qPrintable(QStringLiteral("program ended: %1").arg(code)));
         });

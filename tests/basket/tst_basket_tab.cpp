@@ -96,55 +96,59 @@ MethodRegistry registryWith(BasketServer &s)
 {
     MethodRegistry r;
     registerCoreMethods(r);
-    r.add("BalonGetir", [](CallContext &, wire::Values &values) { values.at(1) = idCaptionTable({}); });
-    r.add("SepetVer", [&s](CallContext &, wire::Values &values) {
-        const QMutexLocker lock(&s.mutex);
-        values.at(1) = basketTable(s.lines);
+    r.add([](CallContext &ctx, rpc::BalonGetir &args) {
+        ctx.customerFor(args.bil ? args.bil->CARINO : 0);
+        args.result = idCaptionTable({});
     });
-    r.add("SepetSatirSil", [&s](CallContext &, wire::Values &values) {
+    r.add([&s](CallContext &ctx, rpc::SepetVer &args) {
+        ctx.customerFor(args.carino);
         const QMutexLocker lock(&s.mutex);
-        const qint32 sirano = std::get<qint32>(values.at(1));
-        s.deleted.append({sirano, std::get<QString>(values.at(2))});
+        args.result = basketTable(s.lines);
+    });
+    r.add([&s](CallContext &ctx, rpc::SepetSatirSil &args) {
+        ctx.customerFor(args.bilgi ? args.bilgi->CARINO : 0);
+        const QMutexLocker lock(&s.mutex);
+        const qint32 sirano = args.satirno;
+        s.deleted.append({sirano, args.aciklamam});
         s.lines.removeIf([sirano](const Line &l) { return l.sirano == sirano; });
-        values.at(3) = qint32(1);
+        args.result = 1;
     });
-    r.add("SepetHepsiniSil", [&s](CallContext &, wire::Values &values) {
+    r.add([&s](CallContext &ctx, rpc::SepetHepsiniSil &args) {
+        ctx.customerFor(args.bilgi ? args.bilgi->CARINO : 0);
         const QMutexLocker lock(&s.mutex);
         ++s.allDeleted;
         s.lines.clear();
-        values.at(1) = qint32(1);
+        args.result = 1;
     });
-    r.add("TeslimVer", [&s](CallContext &, wire::Values &values) {
+    r.add([&s](CallContext &, rpc::TeslimVer &args) {
         const QMutexLocker lock(&s.mutex);
-        values.at(0) = idCaptionTable(s.teslim);
+        args.result = idCaptionTable(s.teslim);
     });
-    r.add("KargoVer", [&s](CallContext &, wire::Values &values) {
+    r.add([&s](CallContext &, rpc::KargoVer &args) {
         const QMutexLocker lock(&s.mutex);
-        values.at(0) = idCaptionTable(s.turler);
+        args.result = idCaptionTable(s.turler);
     });
-    r.add("KargolarVer", [&s](CallContext &, wire::Values &values) {
+    r.add([&s](CallContext &, rpc::KargolarVer &args) {
         const QMutexLocker lock(&s.mutex);
         auto t = std::make_unique<MemTable>();
         t->reset({{QStringLiteral("SIRANO"), ColumnType::Int}, {QStringLiteral("ADI"), ColumnType::Text},
                   {QStringLiteral("UYARI"), ColumnType::Text}});
-        for (const Company &c : s.companies.value(std::get<qint32>(values.at(0)))) {
+        for (const Company &c : s.companies.value(args.gn)) {
             const qsizetype row = t->appendRow();
             t->setInt(row, 0, c.sirano);
             t->setText(row, 1, c.adi);
             t->setText(row, 2, c.uyari);
         }
-        values.at(1) = std::move(t);
+        args.result = std::move(t);
     });
-    r.add("SiparisKaydet", [&s](CallContext &, wire::Values &values) {
+    r.add([&s](CallContext &ctx, rpc::SiparisKaydet &args) {
+        ctx.customerFor(args._carino);
         const QMutexLocker lock(&s.mutex);
-        const auto record = fromJsonFormAs<TSonucBilgisi>(std::get<QCborValue>(values.at(0)));
-        s.orders.append({record ? record->ADI : QString(), std::get<qint32>(values.at(1)),
-                         std::get<qint32>(values.at(2)), std::get<qint32>(values.at(3)),
-                         std::get<qint32>(values.at(5)), std::get<qint32>(values.at(6)),
-                         std::get<QString>(values.at(4))});
+        s.orders.append({args.BB ? args.BB->ADI : QString(), args._carino, args._teslim, args._kargo, args._verenid,
+                         args._kargoyeni, args._aciklama});
         if (s.orderResult)
             s.lines.clear();
-        values.at(7) = s.orderResult;
+        args.result = s.orderResult;
     });
     return r;
 }
@@ -188,6 +192,7 @@ private:
     FakeSources m_sources;
     BasketServer m_server;
     std::unique_ptr<TestServer> m_test;
+    wire::Identity m_login;   // the DEMO user of customer 1001
     std::unique_ptr<DialogScript> m_dialogs;
     std::unique_ptr<TForm1> m_form;
     QStringList m_summaries;
@@ -200,7 +205,8 @@ private:
     void openWindow(int musteriTipi = 0)
     {
         bool started = false;
-        m_form = openMainWindow(record(musteriTipi), {}, &started);
+        m_form = openMainWindow(
+            record(musteriTipi), [this](TForm1 &f) { f.bagc.setIdentity(m_login); }, &started);
         QVERIFY(started);
         order().setConfirmation([this](const QString &summary) {
             m_summaries << summary;
@@ -241,6 +247,7 @@ private slots:
     {
         m_sources.serial = QStringLiteral("wd-1");
         m_test = std::make_unique<TestServer>(registryWith(m_server));
+        m_login = m_test->addLogin({});
         m_environment = std::make_unique<ClientTestEnvironment>(m_sources, m_test->settings().Port);
     }
 

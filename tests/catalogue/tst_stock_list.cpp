@@ -44,34 +44,37 @@ MethodRegistry registryWith(Script &script)
 {
     MethodRegistry r;
     registerCoreMethods(r);
-    const auto answer = [&script](wire::Values &values, std::size_t resultSlot) {
+    const auto answer = [&script] {
         const QMutexLocker lock(&script.mutex);
         if (script.fail)
             throw RemoteError(QStringLiteral("Sunucu hatası"));
-        values.at(resultSlot) = stockRows(script.rows);
+        return stockRows(script.rows);
     };
-    r.add("Pelvander", [&script, answer](CallContext &, wire::Values &values) {
+    r.add([&script, answer](CallContext &ctx, rpc::Pelvander &args) {
+        ctx.customerFor(args.bilgi ? args.bilgi->CARINO : 0);
         {
             const QMutexLocker lock(&script.mutex);
-            script.searched << std::get<QString>(values.at(0));
+            script.searched << args.kod;
         }
-        answer(values, 2);
+        args.result = answer();
     });
-    r.add("YenilerVer", [&script, answer](CallContext &, wire::Values &values) {
+    r.add([&script, answer](CallContext &ctx, rpc::YenilerVer &args) {
+        ctx.customerFor(args.carino);
         script.gate.acquire();
         script.gate.release();
         {
             const QMutexLocker lock(&script.mutex);
-            script.listCalls << qMakePair(std::get<qint32>(values.at(0)), qint32(-1));
+            script.listCalls << qMakePair(args.carino, qint32(-1));
         }
-        answer(values, 1);
+        args.result = answer();
     });
-    r.add("KampanyaliVer", [&script, answer](CallContext &, wire::Values &values) {
+    r.add([&script, answer](CallContext &ctx, rpc::KampanyaliVer &args) {
+        ctx.customerFor(args.cario);
         {
             const QMutexLocker lock(&script.mutex);
-            script.listCalls << qMakePair(std::get<qint32>(values.at(0)), std::get<qint32>(values.at(1)));
+            script.listCalls << qMakePair(args.cario, args.satici);
         }
-        answer(values, 2);
+        args.result = answer();
     });
     return r;
 }
@@ -85,6 +88,7 @@ private:
     FakeSources m_sources;
     Script m_script;
     std::unique_ptr<TestServer> m_server;
+    wire::Identity m_login;   // the DEMO user of customer 1001
     std::unique_ptr<DialogScript> m_dialogs;
     std::unique_ptr<ClientTestEnvironment> m_environment;
 
@@ -95,7 +99,7 @@ private:
         record.CARINO = 1001;
         record.MusteriTipi = musteriTipi;
         record.Disip = QStringLiteral("127.0.0.1");
-        auto form = openMainWindow(record);
+        auto form = openMainWindow(record, [this](TForm1 &f) { f.bagc.setIdentity(m_login); });
         m_dialogs->clearShown();
         return form;
     }
@@ -133,6 +137,7 @@ private slots:
     void initTestCase()
     {
         m_server = std::make_unique<TestServer>(registryWith(m_script));
+        m_login = m_server->addLogin({});
         m_environment = std::make_unique<ClientTestEnvironment>(m_sources, m_server->settings().Port);
     }
 

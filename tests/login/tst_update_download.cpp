@@ -32,13 +32,13 @@ struct Script {
 MethodRegistry scriptedRegistry(Script &script)
 {
     MethodRegistry registry;
-    registry.add("DosyaIndir", [&script](CallContext &, wire::Values &args) {
+    registry.add([&script](CallContext &, rpc::DosyaIndir &args) {
         ++script.calls;
         std::lock_guard guard(script.lock);
         if (!script.error.isEmpty())
             throw RemoteError(script.error, QStringLiteral("FileError"));
-        args.at(0) = script.announced;
-        args.at(1) = script.bytes;
+        args.size = script.announced;
+        args.result = script.bytes;
     });
     return registry;
 }
@@ -333,23 +333,21 @@ private slots:
         file.write(pattern(3000));
         file.close();
         QSqlDatabase none;
-        CallerIdentity caller;
         ServerConfig config;
-        const MethodHandler *handler = registry.find(wire::findMethod(QLatin1String("DosyaIndir"))->index);
-        QVERIFY(handler);
+        const wire::MethodSpec &method = wire::methodSpec(wire::MethodId::DosyaIndir);
         for (const QString &configured : {QString(), file.fileName()}) {
             config.updateFile = configured;
-            CallContext ctx{none, caller, config};
+            CallContext ctx(none, config);   // before login: the download is open to all
             wire::Values values(2);
-            (*handler)(ctx, values);
+            registry.dispatch(ctx, method, values);
             const QByteArray served = std::get<QByteArray>(values.at(1));
             QCOMPARE(std::get<qint64>(values.at(0)), served.size());
             QCOMPARE(served, configured.isEmpty() ? QByteArray() : pattern(3000));
         }
         config.updateFile = dir.filePath(QStringLiteral("missing.exe"));
-        CallContext ctx{none, caller, config};
+        CallContext ctx(none, config);
         wire::Values values(2);
-        QVERIFY_THROWS_EXCEPTION(RemoteError, (*handler)(ctx, values));
+        QVERIFY_THROWS_EXCEPTION(RemoteError, registry.dispatch(ctx, method, values));
     }
 };
 

@@ -49,6 +49,16 @@ private Q_SLOTS:
         QVERIFY(c.open());
         TServerMethods1Client proxy(c);
 
+        // The logout needs a proven user; before login it is refused.
+        TSonucBilgisi probe;
+        probe.BilgiSayarAdi = QStringLiteral("LOGOUT-PROBE");
+        auto copy = [&probe] {
+            auto r = std::make_unique<TSonucBilgisi>();
+            r->Kopyala(probe);
+            return r;
+        };
+        QVERIFY_THROWS_EXCEPTION(RemoteError, proxy.CikisGonder(copy()));
+
         TSonucBilgisi *known = proxy.BuyukGetir(BilgisayarIdAl());
         QVERIFY(known);
         QVERIFY(known->Varmi);
@@ -61,38 +71,38 @@ private Q_SLOTS:
         QVERIFY(unknown);
         QVERIFY(!unknown->Varmi);
 
-        // The logout is recorded with what the record says.
-        auto record = std::make_unique<TSonucBilgisi>();
-        record->Kopyala(*unknown);
-        record->ADI = QString(demo::kUser);
-        record->BILGISAYARID = QStringLiteral("LOGOUT-PROBE");
-        proxy.CikisGonder(std::move(record));
+        // The logout is recorded for the proven user, with what the record says about the machine.
+        RemoteConnection in(server.settings());
+        in.setIdentity({QString(demo::kComputerId), QString(demo::kUser), QString(demo::kPassword)});
+        QVERIFY(in.open());
+        TServerMethods1Client(in).CikisGonder(copy());
         QSqlDatabase db = openThreadDatabase(server.config());
         QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM session_events WHERE computer_id = 'LOGOUT-PROBE'")));
+        QVERIFY(q.exec(QStringLiteral("SELECT user_name, computer_id FROM session_events"
+                                      " WHERE computer_name = 'LOGOUT-PROBE'")));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(0).toString(), QString(demo::kUser));
+        QCOMPARE(q.value(1).toString(), QString(demo::kComputerId));
+        QVERIFY(!q.next());
     }
 
     // The hello carries the caller's identity; a missing object argument travels as null.
     void identityAndNullObjects()
     {
         MethodRegistry r;
-        r.add("EchoString", [](CallContext &ctx, wire::Values &values) {
-            values[1] = ctx.caller.computerId + QLatin1Char('/') + ctx.caller.userName;
+        r.add([](CallContext &ctx, rpc::EchoString &args) {
+            args.result = ctx.caller().computerId + QLatin1Char('/') + ctx.caller().loginName;
         });
-        r.add("Pelvander", [](CallContext &, wire::Values &values) {
-            const auto *obj = std::get_if<QCborValue>(&values[1]);
-            auto t = std::make_unique<MemTable>();
-            t->reset({{QStringLiteral("NULL_RECORD"), ColumnType::Bool, 0, 0}});
-            t->setBool(t->appendRow(), 0, obj && obj->isNull());
-            values[2] = std::move(t);
+        r.add([](CallContext &ctx, rpc::Pelvander &args) {
+            ctx.customerFor(ctx.caller().customerId);
+            args.result = std::make_unique<MemTable>();
+            args.result->reset({{QStringLiteral("NULL_RECORD"), ColumnType::Bool, 0, 0}});
+            args.result->setBool(args.result->appendRow(), 0, args.bilgi == nullptr);
         });
         TestServer server(std::move(r));
-        RemoteConnection c(server.settings());
-        c.setIdentity({QStringLiteral("DISK1"), QStringLiteral("ali"), QStringLiteral("pw")});
-        QVERIFY(c.open());
-        TServerMethods1Client proxy(c);
+        const std::unique_ptr<RemoteConnection> c =
+            server.connectAs({QStringLiteral("DISK1"), QStringLiteral("ali"), QStringLiteral("pw")});
+        TServerMethods1Client proxy(*c);
         QCOMPARE(proxy.EchoString(QString()), QStringLiteral("DISK1/ali"));
         MemTable *t = proxy.Pelvander(QStringLiteral("abc"), nullptr);
         QVERIFY(t);

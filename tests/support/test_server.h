@@ -1,4 +1,5 @@
 #pragma once
+#include "credentials.h"
 #include "database.h"
 #include "rpc_server.h"
 #include "server/connection.h"
@@ -6,6 +7,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+
+// A user who logs in for real: a hashed password and a workstation bound to it. A customer user
+// (types 0, 3, 4) belongs to `customerId`; a salesperson (type 1) is `salespersonId`. Missing
+// customers and salespeople are created.
+struct TestLogin {
+    QString computerId = QStringLiteral("TEST-PC-001");
+    QString user = QStringLiteral("DEMO");
+    QString password = QStringLiteral("DEMO123");
+    int userType = 0;
+    qint32 customerId = 1001;
+    qint32 salespersonId = 0;
+};
 
 // The reference server in-process on an ephemeral loopback port with a fresh database.
 class TestServer {
@@ -47,6 +60,42 @@ public:
     }
 
     const ServerConfig &config() const { return m_config; }
+
+    // Creates the login's user and returns the identity its connections carry.
+    wire::Identity addLogin(const TestLogin &login) const
+    {
+        QSqlDatabase db = openThreadDatabase(m_config);
+        if (login.salespersonId)
+            runQuery(db, QStringLiteral("INSERT OR IGNORE INTO salespeople (id, name) VALUES (?, 'Test Satıcı')"),
+                     {login.salespersonId});
+        const bool customerUser = login.userType != 1 && login.userType != 2;
+        if (customerUser && login.customerId)
+            runQuery(db, QStringLiteral("INSERT OR IGNORE INTO customers (id, code, name) VALUES (?, ?, 'Test Cari')"),
+                     {login.customerId, QStringLiteral("T.%1").arg(login.customerId)});
+        runQuery(db,
+                 QStringLiteral("INSERT OR IGNORE INTO users (login_name, password_salt, password_hash,"
+                                " password_iterations, password_sealed, user_type, customer_id, salesperson_id)"
+                                " VALUES (?, x'', x'', 0, x'', ?, ?, ?)"),
+                 {login.user, login.userType, customerUser ? QVariant(login.customerId) : QVariant(),
+                  login.salespersonId ? QVariant(login.salespersonId) : QVariant()});
+        QSqlQuery id = runQuery(db, QStringLiteral("SELECT id FROM users WHERE login_name = ?"), {login.user});
+        if (!id.next())
+            qFatal("test login %s was not stored", qPrintable(login.user));
+        setUserPassword(db, id.value(0).toLongLong(), login.password);
+        runQuery(db, QStringLiteral("INSERT OR REPLACE INTO workstations (computer_id, user_id) VALUES (?, ?)"),
+                 {login.computerId, id.value(0)});
+        return {login.computerId, login.user, login.password};
+    }
+
+    // An open connection logged in as `login` (created first).
+    std::unique_ptr<RemoteConnection> connectAs(const TestLogin &login) const
+    {
+        auto c = std::make_unique<RemoteConnection>(settings());
+        c->setIdentity(addLogin(login));
+        if (!c->open())
+            qFatal("test server refused the connection");
+        return c;
+    }
 
 private:
     QTemporaryDir m_dir;
