@@ -277,6 +277,12 @@ int schemaVersion(QSqlDatabase &db)
     return q.next() ? q.value(0).toInt() : 0;
 }
 
+bool migrationApplied(QSqlDatabase &db, int version)
+{
+    QSqlQuery q = runQuery(db, QStringLiteral("SELECT 1 FROM schema_version WHERE version = ?"), {version});
+    return q.next();
+}
+
 void migrate(QSqlDatabase &db)
 {
     exec(db, "CREATE TABLE IF NOT EXISTS schema_version ("
@@ -284,8 +290,10 @@ void migrate(QSqlDatabase &db)
              " applied_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')))");
     for (const Migration &m : kMigrations) {
         inTransaction(db, [&] {
-            // Checked inside the transaction: another process may have applied it meanwhile.
-            if (schemaVersion(db) >= m.version)
+            // Checked inside the transaction: another process may have applied it meanwhile. Each
+            // version by its number, not by the highest: subsystems branch off together and land in
+            // any order, so a database may hold 9 without yet holding 7.
+            if (migrationApplied(db, m.version))
                 return;
             for (const char *statement : m.statements)
                 exec(db, statement);
