@@ -10,3 +10,6 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 };
+
+// Loads Qt's Turkish translations into the application; false when the system has none.
+bool installQtTurkish(QCoreApplication &app);

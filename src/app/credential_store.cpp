@@ -1,5 +1,6 @@
 #include "credential_store.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <qt6keychain/keychain.h>
 
@@ -22,13 +23,19 @@ public:
         job->start();
     }
 
-    void writePassword(const QString &user, const QString &password) override
+    void writePassword(const QString &user, const QString &password, WriteFailed failed) override
     {
         if (user.isEmpty())
             return;
         auto *job = new QKeychain::WritePasswordJob(kService);
         job->setKey(user);
         job->setTextData(password);
+        if (failed) {
+            QObject::connect(job, &QKeychain::Job::finished, qApp, [failed = std::move(failed)](QKeychain::Job *j) {
+                if (j->error() != QKeychain::NoError)
+                    failed();
+            });
+        }
         job->start();
     }
 };

@@ -27,6 +27,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <utility>
 
 namespace {
 
@@ -201,7 +202,18 @@ void Tgirisform::AyarKaydet()
     // Name and password are kept whatever the box says; the box only decides whether they are
     // filled in next time. The password never goes into the file.
     writeLoginSettings(loginSettingsPath(), adi->text(), benihatirla->isChecked());
-    credentialStore().writePassword(adi->text(), sifre->text());
+    CredentialStore::WriteFailed failed;
+    if (benihatirla->isChecked()) {
+        failed = [] {
+            // Once per run: the user asked to be remembered and should know it did not happen.
+            static bool told = false;
+            if (std::exchange(told, true))
+                return;
+            showNotice(QStringLiteral("Şifreniz bu bilgisayarda hatırlanamadı: sistemin parola deposu kullanılamıyor."),
+                       MessageKind::Warning);
+        };
+    }
+    credentialStore().writePassword(adi->text(), sifre->text(), std::move(failed));
 }
 
 bool Tgirisform::eventFilter(QObject *watched, QEvent *event)

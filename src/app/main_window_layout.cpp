@@ -3,6 +3,7 @@
 
 #include "ui/busy_indicator.h"
 #include "ui/marquee.h"
+#include "ui/scaled_picture.h"
 #include "ui/status_icons.h"
 
 #include <QFrame>
@@ -92,16 +93,19 @@ QWidget *TForm1::buildHeader()
     row->setContentsMargins(20, 5, 20, 5);
     row->setSpacing(16);
 
-    Image1 = named<QLabel>("Image1");
-    Image1->setFixedWidth(258);
+    // The logo and the banner shrink (proportionally) before anything else: at their full widths the
+    // header alone would be about 1,250 px and push the menu button and price columns off a 1024 px screen.
+    Image1 = named<ScaledPicture>("Image1");
+    Image1->setMinimumWidth(150);
+    Image1->setMaximumWidth(258);
     Image1->setPixmap(QPixmap(icon("logo")));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(Image1);
 
-    // At least the design's 355 px; it takes the free width of the header so that the
+    // The design's 355 px where there is room; it takes the free width of the header so that the
     // representative's line (name, phone and mail) wraps into no more than two lines.
     GridPanel1 = named<QWidget>("GridPanel1");
-    GridPanel1->setMinimumWidth(355);
+    GridPanel1->setMinimumWidth(300);
     GridPanel1->setFixedHeight(98);
     GridPanel1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *grid = new QGridLayout(GridPanel1);
@@ -125,8 +129,9 @@ QWidget *TForm1::buildHeader()
     grid->setRowStretch(2, 1);   // the two-line representative row takes the rest
     row->addWidget(GridPanel1, 1);
 
-    RxGIFAnimator1 = named<QLabel>("RxGIFAnimator1");
-    RxGIFAnimator1->setFixedWidth(458);
+    RxGIFAnimator1 = named<ScaledPicture>("RxGIFAnimator1");
+    RxGIFAnimator1->setMinimumWidth(200);
+    RxGIFAnimator1->setMaximumWidth(458);
     RxGIFAnimator1->setAlignment(Qt::AlignCenter);
     RxGIFAnimator1->setPixmap(QPixmap(icon("banner")));
     row->addWidget(RxGIFAnimator1);

@@ -20,6 +20,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -125,6 +127,15 @@ MoneyBox::MoneyBox(QWidget *parent) : QLineEdit(parent)
     setReadOnly(true);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValue(0);
+}
+
+QSize MoneyBox::minimumSizeHint() const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const int widest = fontMetrics().horizontalAdvance(numfmt::formatPattern(999999999.99, kMoneyPattern));
+    // The few pixels are the line edit's own inner margin around its text.
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(widest + 6, fontMetrics().height()), this);
 }
 
 void MoneyBox::setValue(double value)
@@ -270,7 +281,7 @@ QWidget *Tstokayarinti::buildBottomPanel()
     for (QPushButton *b : {ParcaliTus1, ParcaliTus2}) {
         // Enter belongs to the boxes' own handling, never to a button.
         b->setAutoDefault(false);
-        b->setMinimumSize(130, 48);
+        b->setMinimumSize(120, 48);
         buttons->addWidget(b);
     }
     buttons->addStretch(1);
@@ -362,6 +373,13 @@ bool Tstokayarinti::eventFilter(QObject *watched, QEvent *event)
 bool Tstokayarinti::handleEnter(QObject *watched)
 {
     if (watched == adet) {
+        // Too many: say so here and keep the typed quantity, instead of closing and losing the entry
+        // to the same refusal afterwards. Without an available quantity there is nothing to check.
+        if (_kalan != 0 && adet->value() > _kalan) {
+            showPlainMessage(QStringLiteral("Elimizde Bu Kadar Adet Yok !\r\nLütfen Tekrar Deneyiniz !"));
+            adet->selectAll();
+            return true;
+        }
         accept();
     } else if (watched == birimfiyat) {
         indoran->setFocus();

@@ -19,6 +19,9 @@ public:
     void setValue(double value);
     // The typed or shown number; 0 when the text is not a number.
     double value() const;
+    // Wide enough for the largest amount the box may show, 999,999,999.99.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override { return minimumSizeHint(); }
 };
 
 // The picture load of the dialog: one at a time for all dialogs, cancelled when its dialog closes.

@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -166,6 +167,10 @@ void BasketTab::buildGrid()
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("Sil1"));
     SatrSil1 = PopupMenu1->addAction(QStringLiteral("Satır Sil"), this, &BasketTab::SatrSil1Click);
     SatrSil1->setObjectName(QStringLiteral("SatrSil1"));
+    // Delete on the focused line asks the same question as the menu.
+    SatrSil1->setShortcut(QKeySequence::Delete);
+    SatrSil1->setShortcutContext(Qt::WidgetShortcut);
+    cxGridDBTableView1->view()->addAction(SatrSil1);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
     HepsiniSil1 = PopupMenu1->addAction(QStringLiteral("Hepsini Sil"), this, &BasketTab::HepsiniSil1Click);
     HepsiniSil1->setObjectName(QStringLiteral("HepsiniSil1"));

@@ -1,7 +1,5 @@
 #include "catalogue/search_text.h"
 
-#include "ui/upper_case.h"
-
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -61,5 +59,13 @@ QString foldTypedLetters(const QString &typed)
 void installSearchFolding(QLineEdit *edit)
 {
     edit->installEventFilter(new FoldingFilter(edit));
-    forceUpperCase(edit);
+    // Upper case without the Turkish rule: after folding, a typed i must become I, not İ.
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
+        const QString upper = foldTypedLetters(text).toUpper();
+        if (upper == text)
+            return;
+        const int cursor = edit->cursorPosition();
+        edit->setText(upper);
+        edit->setCursorPosition(cursor);
+    });
 }

@@ -14,6 +14,7 @@
 #include "ui/grid/grid_view.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
@@ -63,6 +64,7 @@ StockListScreen::StockListScreen(Session &session, TabHost &tabs, const StockLis
     buildGrid();
     buildMenu();
     installSearchFolding(m_widgets.searchEdit);
+    m_widgets.searchEdit->installEventFilter(this);
     connect(m_widgets.searchEdit, &QLineEdit::returnPressed, this, &StockListScreen::Ara);
     connect(m_widgets.searchButton, &QToolButton::clicked, this, &StockListScreen::SpeedButton2Click);
     connect(m_widgets.clearButton, &QToolButton::clicked, this, &StockListScreen::SpeedButton1Click);
@@ -270,6 +272,16 @@ void StockListScreen::adaptToCustomerType(int customerType)
 
 bool StockListScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    // Down in the search box enters the list, so that ordering needs no mouse.
+    if (watched == m_widgets.searchEdit && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && cxGrid1DBTableView1->isEnabled()
+        && cxGrid1DBTableView1->view()->model()->rowCount() > 0) {
+        GridView *view = cxGrid1DBTableView1->view();
+        if (!view->currentIndex().isValid())
+            view->setCurrentIndex(view->model()->index(0, qMax(view->horizontalHeader()->logicalIndex(0), 0)));
+        view->setFocus(Qt::TabFocusReason);
+        return true;
+    }
     if (watched == cxGrid1DBTableView1 && event->type() == QEvent::Resize && m_widgets.searchEdit->isEnabled())
         applyLayoutRule();
     return QObject::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/credential_store.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMetaObject>
 #include <QObject>
@@ -9,6 +10,7 @@
 class MemoryCredentialStore final : public CredentialStore {
 public:
     QHash<QString, QString> passwords;
+    bool unavailable = false;   // as a machine without a credential store
 
     void readPassword(const QString &user, QObject *context, ReadDone done) override
     {
@@ -16,7 +18,13 @@ public:
             context, [done = std::move(done), password = passwords.value(user)] { done(password); },
             Qt::QueuedConnection);
     }
-    void writePassword(const QString &user, const QString &password) override { passwords.insert(user, password); }
+    void writePassword(const QString &user, const QString &password, WriteFailed failed) override
+    {
+        if (!unavailable)
+            passwords.insert(user, password);
+        else if (failed)
+            QMetaObject::invokeMethod(qApp, std::move(failed), Qt::QueuedConnection);
+    }
 };
 
 // Installs a store for one test and restores the system's afterwards.

@@ -36,6 +36,12 @@ private slots:
         QCOMPARE(dialogs.shown().first().text, QStringLiteral("Sunucu yanıt vermedi."));
         QCOMPARE(dialogs.shown().first().kind, MessageKind::Error);
     }
+
+    void qtsOwnButtonsSpeakTurkish()
+    {
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("İptal"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Farklı Kaydet"));
+    }
 };
 
 int main(int argc, char **argv)

@@ -490,6 +490,27 @@ private slots:
         QCOMPARE(f->store.passwords.value(QStringLiteral("AYŞE")), QStringLiteral("GİZLİ"));
     }
 
+    // Without a credential store the user who ticked the box is told; unticked, nothing is said.
+    void noStoreIsTold_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("not ticked") << false;
+        QTest::newRow("ticked") << true;
+    }
+    void noStoreIsTold()
+    {
+        QFETCH(bool, ticked);
+        f->store.unavailable = true;
+        f->open();
+        typeText(f->adi(), QStringLiteral("ayşe"));
+        typeText(f->sifre(), QStringLiteral("gizli"));
+        f->child<QCheckBox>("benihatirla")->setChecked(ticked);
+        f->button1()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f->window->isVisible(), 15000);
+        QTRY_COMPARE(f->messages().filter(QStringLiteral("hatırlanamadı")).size(), ticked ? 1 : 0);
+        QVERIFY(f->store.passwords.isEmpty());
+    }
+
     void giveUp()
     {
         f->open();

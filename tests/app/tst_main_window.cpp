@@ -242,12 +242,12 @@ private slots:
         QCOMPARE(form->Panel5->height(), 40);
     }
 
-    // Turkish letters fold to Latin ones as typed (ş, ç, ı), then Turkish upper case (i -> İ).
+    // Turkish letters fold to Latin ones as typed (ş, ç, ı), and a plain i becomes I, not İ.
     void searchEditFoldsAndUpperCases()
     {
         const auto form = openWindow(demoRecord());
         typeText(form->araedit, QStringLiteral("işçi ılık"));
-        QCOMPARE(form->araedit->text(), QStringLiteral("İSCİ ILIK"));
+        QCOMPARE(form->araedit->text(), QStringLiteral("ISCI ILIK"));
     }
 
     void countCaptionHasNoBlanks_data()

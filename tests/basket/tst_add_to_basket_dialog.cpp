@@ -10,6 +10,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 namespace {
@@ -140,12 +142,35 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), d.birimfiyat);
         QCOMPARE(d.birimfiyat->selectedText(), d.birimfiyat->text());
         QVERIFY(d.isVisible());
-        // Enter in the quantity confirms at once, without the availability check.
+        // Enter in the quantity with more than is available says so and keeps the entry; within
+        // the available quantity, or with none given, it confirms at once.
         d._kalan = 1;
         d.adet->setValue(5);
         pressEnter(d.adet);
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.adet->value(), 5);
+        QCOMPARE(m_dialogs->shown().size(), 1);
+        QCOMPARE(m_dialogs->shown().first().text, QStringLiteral("Elimizde Bu Kadar Adet Yok !\r\nLütfen Tekrar Deneyiniz !"));
+        d._kalan = 0;
+        pressEnter(d.adet);
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QVERIFY(m_dialogs->shown().isEmpty());
+        QCOMPARE(m_dialogs->shown().size(), 1);
+    }
+
+    // The largest amount shows whole in every money box (the dialog keeps its fixed size).
+    void widestAmountFitsEveryMoneyBox()
+    {
+        Tstokayarinti d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        for (MoneyBox *box : {d.birimfiyat, d.indtutar, d.kdvdahiltutar, d.geneltutar}) {
+            box->setValue(999999999.99);
+            QStyleOptionFrame option;
+            option.initFrom(box);
+            option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+            const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+            QVERIFY2(box->fontMetrics().horizontalAdvance(box->text()) <= contents.width(), qPrintable(box->objectName()));
+        }
     }
 
     void orderButtonChecksAvailability()

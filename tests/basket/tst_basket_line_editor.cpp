@@ -239,7 +239,14 @@ private slots:
         QFETCH(bool, sent);
         setBasket({});
         listRow(m_list, 8, 0, 4);
-        ModalDriver<Tstokayarinti> driver([](Tstokayarinti *d) { confirmWith(d, 5); });
+        // Too many for the stock list: the dialog says so and stays open with the entry; the user gives up.
+        ModalDriver<Tstokayarinti> driver([sent](Tstokayarinti *d) {
+            confirmWith(d, 5);
+            if (!sent) {
+                QVERIFY(d->isVisible());
+                QCOMPARE(d->adet->value(), 5);
+            }
+        });
         m_form->basketLines->openForItem(ItemSource(source), m_list, 8);
         QCOMPARE(m_basket.method, sent ? QStringLiteral("SepetEkle") : QString());
         const QStringList texts = [&] {

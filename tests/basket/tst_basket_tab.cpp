@@ -11,6 +11,7 @@
 #include "support/main_window_fixture.h"
 #include "support/test_server.h"
 #include "ui/grid/data_grid.h"
+#include "ui/grid/grid_view.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -380,20 +381,33 @@ private slots:
     void deleteLine_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::newRow("Evet") << int(ButtonCode::Yes);
-        QTest::newRow("Hayır") << int(ButtonCode::No);
+        QTest::addColumn<bool>("byKey");   // the Delete key on the focused line instead of the menu
+        QTest::newRow("Evet") << int(ButtonCode::Yes) << false;
+        QTest::newRow("Hayır") << int(ButtonCode::No) << false;
+        QTest::newRow("Delete key, Evet") << int(ButtonCode::Yes) << true;
     }
 
     void deleteLine()
     {
         QFETCH(int, answer);
+        QFETCH(bool, byKey);
         const bool yes = answer == ButtonCode::Yes;
         setServer(kTwoSelectedOneNot);
         openWindow();
         showBasket();
         tab().cxGridDBTableView1->setCurrentTableRow(2);
         m_dialogs->answerNext(answer);
-        tab().SatrSil1Click();
+        if (byKey) {
+            GridView *view = tab().cxGridDBTableView1->view();
+            m_form->show();
+            m_form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+            view->setFocus();
+            QTRY_VERIFY(view->hasFocus());
+            QTest::keyClick(view, Qt::Key_Delete);
+        } else {
+            tab().SatrSil1Click();
+        }
 
         QCOMPARE(m_dialogs->shown().first().text, QStringLiteral("Satırı silmek istiyor musunuz "));
         QCOMPARE(m_dialogs->shown().first().defaultButton, QMessageBox::No);
@@ -407,7 +421,12 @@ private slots:
             QCOMPARE(messages(*m_dialogs).last(), QStringLiteral("Satır silindi !"));
     }
 
-    void deleteAll_data() { deleteLine_data(); }
+    void deleteAll_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Evet") << int(ButtonCode::Yes);
+        QTest::newRow("Hayır") << int(ButtonCode::No);
+    }
 
     void deleteAll()
     {

@@ -20,6 +20,8 @@ private slots:
         QTest::newRow("lower Turkish") << QStringLiteral("ışüöç") << QStringLiteral("ISUOC");
         QTest::newRow("upper Turkish") << QStringLiteral("İĞÜŞÖÇ") << QStringLiteral("IGUSOC");
         QTest::newRow("code with blanks") << QStringLiteral("ab 12-x ") << QStringLiteral("AB 12-X ");
+        // A plain i is not a dotted capital either: the box holds Latin letters only.
+        QTest::newRow("plain i") << QStringLiteral("itici") << QStringLiteral("ITICI");
     }
     void typedLettersAreFolded()
     {

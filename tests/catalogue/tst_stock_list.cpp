@@ -1,6 +1,7 @@
 // The stock search and the new-item and campaign tabs of the main window against the reference
 // server in-process, with scripted Pelvander / YenilerVer / KampanyaliVer.
 #include "app/main_window.h"
+#include "basket/add_to_basket_dialog.h"
 #include "catalogue/item_lists.h"
 #include "catalogue/stock_list.h"
 #include "catalogue/stock_rows.h"
@@ -9,6 +10,7 @@
 #include "server/remote_error.h"
 #include "support/fake_sources.h"
 #include "support/main_window_fixture.h"
+#include "support/modal_driver.h"
 #include "support/test_server.h"
 #include "support/typing.h"
 #include "ui/busy_indicator.h"
@@ -210,6 +212,25 @@ private slots:
         }
     }
 
+    // Keyboard only: Down leaves the search box for the first row; Enter there opens the row.
+    void downArrowEntersTheList()
+    {
+        setScript(3);
+        const auto form = openWindow();
+        QVERIFY(search(*form, QStringLiteral("balata")));
+        DataGrid *grid = form->stockList->cxGrid1DBTableView1;
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->araedit->setFocus();
+        QTest::keyClick(form->araedit, Qt::Key_Down);
+        QTRY_VERIFY(grid->view()->hasFocus());
+        QCOMPARE(grid->view()->currentIndex().row(), 0);
+        ModalDriver<Tstokayarinti> basketDialog([](Tstokayarinti *) {});
+        QTest::keyClick(grid->view(), Qt::Key_Return);
+        QTRY_VERIFY(basketDialog.acted());
+    }
+
     void failedSearchEmptiesTheList()
     {
         setScript(5);
@@ -248,9 +269,7 @@ private slots:
     {
         setScript(4);
         const auto form = openWindow();
-        // The header's fixed-width parts keep the frame wider than 1152 px; without them the window
-        // narrows as it would on a small screen.
-        form->Panel1->hide();
+        // The real window, header included, narrows as it would on a small screen.
         form->showNormal();
         QVERIFY(search(*form, QStringLiteral("balata")));
         DataGrid *grid = form->stockList->cxGrid1DBTableView1;
@@ -260,10 +279,12 @@ private slots:
         };
         const QStringList priceColumns{QStringLiteral("KDVDAHIL"), QStringLiteral("NETFIYAT"), QStringLiteral("INDIRIM"),
                                        QStringLiteral("KAMPFIYAT"), QStringLiteral("LISTEFIYAT1")};
-        for (const int windowWidth : {1300, 1000, 1153, 1152}) {
+        for (const int windowWidth : {1300, 1024, 1153, 1152}) {
             form->resize(windowWidth, 700);
             const bool wide = windowWidth > 1152;
             QCOMPARE(form->width(), windowWidth);
+            // The header gives way: the menu button stays on the window.
+            QTRY_VERIFY(form->Button3->mapTo(form.get(), QPoint(form->Button3->width(), 0)).x() <= windowWidth);
             QTRY_COMPARE(shown("cxGrid1DBTableView1FiyatBilgisi"), !wide);
             for (const QString &field : priceColumns)
                 QCOMPARE(grid->isColumnShown(grid->columnIndex(field)), wide);
