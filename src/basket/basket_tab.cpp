@@ -339,5 +339,5 @@ void BasketTab::HepsiniSil1Click()
 
 void BasketTab::Button2Click()
 {
-    saveToExcelWithDialog(*cxGridDBTableView1, m_sheet->window());
+    saveToExcelWithDialog(*cxGridDBTableView1, m_sheet->window(), QStringLiteral("Sepet"));
 }

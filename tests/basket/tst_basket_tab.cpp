@@ -344,8 +344,11 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("sepet.xlsx"));
         m_dialogs->answerNextFile(path);
         tab().Button2->click();
-        QCOMPARE(m_dialogs->shown().size(), 1);
+        QCOMPARE(m_dialogs->shown().size(), 2);
         QCOMPARE(m_dialogs->shown().first().filter, QStringLiteral("Excel|*.xls*"));
+        QVERIFY(m_dialogs->shown().first().folder.endsWith(
+            QStringLiteral("/sepet-") + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".xlsx")));
+        QVERIFY(m_dialogs->shown().last().text.endsWith(QDir::toNativeSeparators(path)));
         QVERIFY(QFileInfo(path).size() > 0);
         // Cancelling the save dialog writes nothing.
         m_dialogs->clearShown();

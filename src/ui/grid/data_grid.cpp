@@ -314,7 +314,7 @@ void DataGrid::setHeaderHeight(int pixels)
     m_view->horizontalHeader()->setFixedHeight(pixels);
 }
 
-bool DataGrid::exportToXlsx(const QString &path, QString *reason) const
+bool DataGrid::exportToXlsx(const QString &path, QString *reason, const QString &sheetName) const
 {
-    return exportGridToXlsx(*m_model, *m_view->horizontalHeader(), path, reason);
+    return exportGridToXlsx(*m_model, *m_view->horizontalHeader(), path, reason, sheetName);
 }

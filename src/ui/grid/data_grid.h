@@ -55,7 +55,7 @@ public:
     void setHeaderHeight(int pixels);
 
     // "Excel Kaydet" without the dialog (grid_save_dialog.h adds it): see grid_export.h.
-    bool exportToXlsx(const QString &path, QString *reason = nullptr) const;
+    bool exportToXlsx(const QString &path, QString *reason = nullptr, const QString &sheetName = {}) const;
 
     GridView *view() const { return m_view; }
     GridModel *model() const { return m_model; }

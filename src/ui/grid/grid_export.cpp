@@ -102,6 +102,15 @@ private:
     lxw_format *m_dateTime;
 };
 
+// Excel's rules for a sheet name: at most 31 characters, none of []:*?/\ .
+QByteArray excelSheetName(const QString &name)
+{
+    QString fit;
+    for (const QChar c : name)
+        fit += QStringLiteral("[]:*?/\\").contains(c) ? QLatin1Char(' ') : c;
+    return fit.trimmed().left(31).toUtf8();
+}
+
 } // namespace
 
 QString excelNumberFormat(const QString &pattern)
@@ -130,11 +139,13 @@ QString xlsxPath(const QString &chosen)
     return chosen + QStringLiteral(".xlsx");
 }
 
-bool exportGridToXlsx(const GridModel &model, const QHeaderView &header, const QString &path, QString *reason)
+bool exportGridToXlsx(const GridModel &model, const QHeaderView &header, const QString &path, QString *reason,
+                      const QString &sheetName)
 {
     if (!model.table())
         return fail(reason, QStringLiteral("Liste henüz yüklenmedi."));
-    if (model.rowCount() >= LXW_ROW_MAX)
+    const std::vector<qsizetype> rows = model.allRowsSorted();
+    if (rows.size() >= LXW_ROW_MAX)
         return fail(reason, QStringLiteral("Liste Excel'in satır sınırını aşıyor."));
     // Rows go out in order, so the workbook can stream them instead of holding them all.
     lxw_workbook_options options{};
@@ -143,7 +154,8 @@ bool exportGridToXlsx(const GridModel &model, const QHeaderView &header, const Q
     Workbook book(workbook_new_opt(QFile::encodeName(path).constData(), &options));
     if (!book)
         return fail(reason, QStringLiteral("Excel dosyası oluşturulamadı."));
-    lxw_worksheet *sheet = workbook_add_worksheet(book.get(), nullptr);
+    const QByteArray name = excelSheetName(sheetName);
+    lxw_worksheet *sheet = workbook_add_worksheet(book.get(), name.isEmpty() ? nullptr : name.constData());
     SheetWriter writer(book.get(), sheet, model);
     lxw_format *bold = workbook_add_format(book.get());
     format_set_bold(bold);
@@ -159,9 +171,9 @@ bool exportGridToXlsx(const GridModel &model, const QHeaderView &header, const Q
         columns.push_back(writer.prepare(column));
     }
     worksheet_freeze_panes(sheet, 1, 0);
-    for (int row = 0; row < model.rowCount(); ++row) {
+    for (size_t row = 0; row < rows.size(); ++row) {
         for (size_t x = 0; x < columns.size(); ++x) {
-            const lxw_error error = writer.write(lxw_row_t(row + 1), lxw_col_t(x), model.tableRow(row), columns[x]);
+            const lxw_error error = writer.write(lxw_row_t(row + 1), lxw_col_t(x), rows[row], columns[x]);
             if (error != LXW_NO_ERROR)
                 return fail(reason, QString::fromUtf8(lxw_strerror(error)));
         }

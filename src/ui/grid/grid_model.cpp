@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
+#include <numeric>
 #include <string_view>
 
 namespace {
@@ -230,6 +231,18 @@ void GridModel::sortRows(std::vector<qsizetype> &rows, int column, Qt::SortOrder
     });
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i] = keyed[i].row;
+}
+
+std::vector<qsizetype> GridModel::allRowsSorted() const
+{
+    std::vector<qsizetype> rows;
+    if (!m_table || !m_table->isOpen())
+        return rows;
+    rows.resize(size_t(m_table->rowCount()));
+    std::iota(rows.begin(), rows.end(), qsizetype(0));
+    if (m_sortColumn >= 0)
+        sortRows(rows, m_sortColumn, m_sortOrder);
+    return rows;
 }
 
 void GridModel::rebuild()

@@ -37,6 +37,8 @@ public:
     quint64 generation() const { return m_generation; }
 
     qsizetype tableRow(int viewRow) const;      // -1 outside the rows
+    // Every table row, the filtered-out ones too, in the current sort order (for the export).
+    std::vector<qsizetype> allRowsSorted() const;
     int viewRow(qsizetype tableRow) const;      // -1 when filtered out or absent
     int tableColumn(int column) const;          // -1 when the field is absent
 

@@ -7,6 +7,8 @@
 #include "ui/grid/grid_save_dialog.h"
 #include "ui/grid/grid_view.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QProcess>
 #include <QStandardPaths>
@@ -76,13 +78,15 @@ class TestGridExport : public QObject {
 private slots:
     void initTestCase();
     void init();
-    void writesWhatTheGridShows();
+    void writesAllRowsAsTheGridOrdersThem();
     void failureGivesReason();
     void excelFormats_data();
     void excelFormats();
     void xlsxPaths_data();
     void xlsxPaths();
     void saveThroughDialog();
+    void proposedNames_data();
+    void proposedNames();
 
 private:
     MemTable m_table;
@@ -104,11 +108,11 @@ void TestGridExport::init()
     m_grid->setTable(&m_table);
 }
 
-void TestGridExport::writesWhatTheGridShows()
+void TestGridExport::writesAllRowsAsTheGridOrdersThem()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
         QSKIP("unzip is not installed");
-    // The view's rows (filtered, sorted) and shown columns in screen order.
+    // All rows, a filter notwithstanding, in the view's sort order; shown columns in screen order.
     m_grid->model()->setFilter(Kod, {QStringLiteral("A-1"), QStringLiteral("B-2")});
     m_grid->model()->sort(Fiyat, Qt::DescendingOrder);
     m_grid->setColumnShown(Kod, false);
@@ -124,8 +128,11 @@ void TestGridExport::writesWhatTheGridShows()
         {"A1", text("Fiyat")}, {"B1", text("Durum")}, {"C1", text("Açıklama")}, {"D1", text("Seç")},
         {"E1", text("TARIH")}, {"F1", text("Çizim")},
         {"A2", number(1234.5)}, {"B2", text("Var")}, {"C2", text("Şaft")}, {"D2", boolean(true)}, {"E2", number(june1)},
-        {"A3", number(0.006)}, {"B3", text("Yolda")}, {"C3", text("ığdır")}, {"D3", boolean(false)}, {"E3", number(june1 + 1)},
-        {"A4", number(0.006)}, {"B4", text("Yok")}, {"C4", text("çamurluk")}, {"D4", boolean(true)}, {"E4", number(june1 + 3)},
+        {"A3", number(100)}, {"B3", text("Var")}, {"C3", text("Ustalık")}, {"D3", boolean(false)}, {"E3", number(june1 + 4)},
+        {"A4", number(0.006)}, {"B4", text("Yolda")}, {"C4", text("ığdır")}, {"D4", boolean(false)}, {"E4", number(june1 + 1)},
+        {"A5", number(0.006)}, {"B5", text("Yok")}, {"C5", text("çamurluk")}, {"D5", boolean(true)}, {"E5", number(june1 + 3)},
+        // No price sorts last; a status without a picture goes out as its number.
+        {"B6", number(9)}, {"C6", text("İzmir filtresi")}, {"D6", boolean(true)}, {"E6", number(june1 + 2)},
     };
     QCOMPARE(cells, expected);
     const QByteArray styles = zipMember(path, QStringLiteral("xl/styles.xml"));
@@ -184,23 +191,47 @@ void TestGridExport::xlsxPaths()
 void TestGridExport::saveThroughDialog()
 {
     DialogScript script;
+    const QString path = m_dir.filePath(QStringLiteral("sepet.xlsx"));
     script.answerNextFile(m_dir.filePath(QStringLiteral("sepet")));
-    QVERIFY(saveToExcelWithDialog(*m_grid, nullptr));
-    QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("sepet.xlsx"))));
-    QCOMPARE(script.shown().size(), 1);
+    script.answerNext(ButtonCode::Ok);
+    QVERIFY(saveToExcelWithDialog(*m_grid, nullptr, QStringLiteral("Sepet")));
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(script.shown().size(), 2);
     QCOMPARE(script.shown().at(0).type, ShownDialog::Type::SaveFile);
     QCOMPARE(script.shown().at(0).filter, QStringLiteral("Excel|*.xls*"));
+    QCOMPARE(QFileInfo(script.shown().at(0).folder).fileName(), proposedExcelName(QStringLiteral("Sepet"), QDate::currentDate()));
+    // Where the file went is said; the sheet carries the list's name.
+    QCOMPARE(script.shown().at(1).kind, MessageKind::Information);
+    QVERIFY(script.shown().at(1).text.endsWith(QDir::toNativeSeparators(path)));
+    QVERIFY(zipMember(path, QStringLiteral("xl/workbook.xml")).contains("name=\"Sepet\""));
 
     script.answerNextFile(QString());   // cancelled: nothing written, nothing said
     QVERIFY(!saveToExcelWithDialog(*m_grid, nullptr));
-    QCOMPARE(script.shown().size(), 2);
+    QCOMPARE(script.shown().size(), 3);
 
     script.answerNextFile(m_dir.filePath(QStringLiteral("yok/sepet")));
     script.answerNext(ButtonCode::Ok);
     QVERIFY(!saveToExcelWithDialog(*m_grid, nullptr));
-    QCOMPARE(script.shown().size(), 4);
-    QCOMPARE(script.shown().at(3).kind, MessageKind::Error);
-    QVERIFY(script.shown().at(3).text.startsWith(QStringLiteral("Excel dosyası kaydedilemedi.")));
+    QCOMPARE(script.shown().size(), 5);
+    QCOMPARE(script.shown().at(4).kind, MessageKind::Error);
+    QVERIFY(script.shown().at(4).text.startsWith(QStringLiteral("Excel dosyası kaydedilemedi.")));
+}
+
+void TestGridExport::proposedNames_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << QStringLiteral("Sepet") << QStringLiteral("sepet-2026-12-13.xlsx");
+    QTest::newRow("Turkish, blanks") << QStringLiteral("Önceki  Siparişler") << QStringLiteral("önceki-siparişler-2026-12-13.xlsx");
+    QTest::newRow("path characters dropped") << QStringLiteral("a/b:c") << QStringLiteral("abc-2026-12-13.xlsx");
+    QTest::newRow("nothing left") << QStringLiteral("/") << QStringLiteral("liste-2026-12-13.xlsx");
+}
+
+void TestGridExport::proposedNames()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, name);
+    QCOMPARE(proposedExcelName(list, QDate(2026, 12, 13)), name);
 }
 
 QTEST_MAIN(TestGridExport)
