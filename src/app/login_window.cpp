@@ -263,7 +263,15 @@ void Tgirisform::Button1Click()
     Button1->setText(QStringLiteral("Bağlanıyor..."));
     Button1->setEnabled(false);
     showBusy(true);
-    startTask<QString>(this, [] { return DisIpAl(); }, [this](const QString &i) {
+    // Whatever goes wrong in the work reaches the completion as a failure, so the button never
+    // stays disabled behind an error.
+    startTask<QString>(this, [] {
+        try {
+            return DisIpAl();
+        } catch (const std::exception &) {
+            return QString();
+        }
+    }, [this](const QString &i) {
         Button1->setText(QStringLiteral("Giriş!"));
         showBusy(false);
         Devamet(i);
@@ -313,16 +321,16 @@ bool Tgirisform::BilgiGetir(RemoteConnection &connection, TSonucBilgisi &record,
         if (!found)
             return false;
         record.Kopyala(*found);
-    } catch (const RemoteError &) {
-        return false;
-    }
-    klon->close();
+        klon->close();
 
-    record.BilgiSayarAdi = BilgisayarAdiAl();
-    record.BilgisayarKullanici = KullaniciAdiAl();
-    record.Icip = IcIpAl();
-    record.BILGISAYARID = BilgisayarIdAl();
-    record.Disip = ::DisIpAl();
+        record.BilgiSayarAdi = BilgisayarAdiAl();
+        record.BilgisayarKullanici = KullaniciAdiAl();
+        record.Icip = IcIpAl();
+        record.BILGISAYARID = BilgisayarIdAl();
+        record.Disip = ::DisIpAl();
+    } catch (const std::exception &) {
+        return false;   // the remote-call errors and any other: the login reports it failed
+    }
     return true;
 }
 

@@ -194,7 +194,7 @@ void OrderSubmission::Button1Click()
 
     const OrderSummary summary{m_session.sbilgi.ADI, m_session.sbilgi.CariAdi, teslimbox->caption(delivery),
                                boxkargo->caption(cargoType), m_tab.geneltoplaml->text(),
-                               kargocombo->currentText(), aciklamagir->toPlainText()};
+                               kargocombo->currentText(), messageText()};
     if (!m_confirm(orderSummaryText(summary)))
         return;
 
@@ -207,11 +207,17 @@ void OrderSubmission::Button1Click()
     aciklamagir->clear();
 }
 
+QString OrderSubmission::messageText() const
+{
+    // The memo's lines end in CR LF, as the order message has always been sent and shown.
+    return aciklamagir->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
 bool OrderSubmission::send(int deliveryId, int cargoTypeId, int cargoCompanyId)
 {
     bool saved = false;
     const TSonucBilgisi &record = m_session.sbilgi;
-    const QString message = aciklamagir->toPlainText();
+    const QString message = messageText();
     const bool called = callServer(m_session.bagc, [&](TServerMethods1Client &proxy) {
         saved = proxy.SiparisKaydet(copyOfRecord(record), record.CARINO, deliveryId, cargoTypeId, message,
                                     record.Sirano, cargoCompanyId);

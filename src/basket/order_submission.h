@@ -76,6 +76,7 @@ public:
     QPushButton *Button1 = nullptr;
 
 private:
+    QString messageText() const;
     bool send(int deliveryId, int cargoTypeId, int cargoCompanyId);
 
     Session &m_session;

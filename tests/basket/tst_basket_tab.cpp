@@ -516,14 +516,14 @@ private slots:
         QCOMPARE(m_summaries.first(),
                  QStringLiteral("Kullanıcı: DEMO\r\nCari     : Anadolu Oto\r\nTeslim   : Adrese Teslim\r\n"
                                 "Kargo    : Anlaşmalı\r\nTutar    : 165.20\r\nKargo    : Aras\r\n"
-                                "Açıklama : Acil\nteslim"));
+                                "Açıklama : Acil\r\nteslim"));
         QCOMPARE(m_server.orders.size(), 1);
         const SentOrder &sent = m_server.orders.first();
         QCOMPARE(sent.adi, QStringLiteral("DEMO"));
         QCOMPARE(sent.carino, 1001);
         QCOMPARE(sent.teslim, 2);
         QCOMPARE(sent.kargo, 10);
-        QCOMPARE(sent.aciklama, QStringLiteral("Acil\nteslim"));
+        QCOMPARE(sent.aciklama, QStringLiteral("Acil\r\nteslim"));
         QCOMPARE(sent.verenid, 7);
         QCOMPARE(sent.kargoyeni, 502);
         QCOMPARE(messages(*m_dialogs), QStringList{QStringLiteral("Siparişiniz Gönderildi !")});
