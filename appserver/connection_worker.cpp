@@ -63,7 +63,7 @@ WorkerAnswer answerHello(const ServerConfig &config, const QByteArray &frame, co
 }
 
 WorkerAnswer answerRequest(const ServingContext &serving, const std::optional<Caller> &caller,
-                           const QByteArray &frame, const QString &peer, const QString &address)
+                           QByteArray frame, const QString &peer, const QString &address)
 {
     wire::Request req;
     try {
@@ -75,6 +75,7 @@ WorkerAnswer answerRequest(const ServingContext &serving, const std::optional<Ca
         a.close = e.errorClass() != QLatin1String("UnknownMethod");
         return a;
     }
+    frame = QByteArray();
     WorkerAnswer answer;
     if (isRateLimited(*req.method) && !serving.preLoginCalls.allow(address)) {
         logPeerProblem(peer, QStringLiteral("%1 refused: too many calls").arg(req.method->commandText()));

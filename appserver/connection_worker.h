@@ -28,8 +28,9 @@ struct ServingContext {
 WorkerAnswer answerHello(const ServerConfig &config, const QByteArray &frame, const QString &peer);
 
 // One request of a connection whose hello proved `caller` (none before login).
+// The frame is let go once decoded: a large request should not stay in memory twice.
 WorkerAnswer answerRequest(const ServingContext &serving, const std::optional<Caller> &caller,
-                           const QByteArray &frame, const QString &peer, const QString &address);
+                           QByteArray frame, const QString &peer, const QString &address);
 
 // Methods a caller may use before login whose every call costs the server (or a user) something:
 // limited per address.

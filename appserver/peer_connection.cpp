@@ -9,6 +9,7 @@ namespace {
 constexpr qint64 kMaxHelloBytes = 64 * 1024;
 constexpr qint64 kFirstReserve = 64 * 1024;        // a frame's buffer grows with what arrives, not with what is announced
 constexpr qint64 kSocketReadBuffer = 256 * 1024;   // what a peer may send ahead while its request runs
+constexpr qint64 kLargeFrame = 1024 * 1024;        // requests above this wait for a large-request slot
 } // namespace
 
 PeerConnection::PeerConnection(quint64 id, std::unique_ptr<QSslSocket> socket, PeerHost &host)
@@ -87,7 +88,7 @@ void PeerConnection::arm(int ms, const char *why)
 
 void PeerConnection::readFrames()
 {
-    while (m_stage == Stage::Hello || m_stage == Stage::Idle || m_stage == Stage::Frame) {
+    while ((m_stage == Stage::Hello || m_stage == Stage::Idle || m_stage == Stage::Frame) && !m_waitsForSlot) {
         if (m_needed < 0) {
             const qint64 got = m_socket->bytesAvailable();
             if (got <= 0)
@@ -114,6 +115,11 @@ void PeerConnection::readFrames()
             m_needed = length;
             m_frame.clear();
             m_frame.reserve(qMin(length, kFirstReserve));
+            if (length > kLargeFrame && !m_host.takeLargeSlot(*this)) {
+                m_waitsForSlot = true;   // the socket's buffer fills and TCP holds the peer back
+                return;
+            }
+            m_holdsSlot = length > kLargeFrame;
         }
         const qint64 want = qMin(m_needed - m_frame.size(), m_socket->bytesAvailable());
         if (want > 0) {
@@ -144,6 +150,20 @@ void PeerConnection::frameComplete()
         m_host.runRequest(*this, std::move(frame));
 }
 
+void PeerConnection::resume()
+{
+    m_waitsForSlot = false;
+    m_holdsSlot = true;
+    readFrames();
+}
+
+void PeerConnection::dropLargeSlot()
+{
+    if (m_holdsSlot)
+        m_host.giveLargeSlot();
+    m_holdsSlot = false;
+}
+
 void PeerConnection::deliver(WorkerAnswer answer)
 {
     if (m_stage != Stage::Busy)
@@ -152,6 +172,8 @@ void PeerConnection::deliver(WorkerAnswer answer)
         m_caller = std::move(answer.caller);
     if (!answer.head.isEmpty())
         send(answer.head, answer.tail);
+    answer = {};
+    dropLargeSlot();
     if (answer.close) {
         closeAfterSending();
         return;
@@ -165,7 +187,8 @@ void PeerConnection::send(const QByteArray &head, const QByteArray &tail)
 {
     QByteArray header(wire::kFrameHeaderBytes, Qt::Uninitialized);
     qToBigEndian<quint32>(quint32(head.size() + tail.size()), header.data());
-    m_socket->write(header + head);
+    m_socket->write(header);
+    m_socket->write(head);
     if (!tail.isEmpty())
         m_socket->write(tail);
 }
@@ -185,6 +208,7 @@ void PeerConnection::end(const QString &why)
         qWarning("connection %s: %s", qPrintable(m_peer), qPrintable(why));
     m_stage = Stage::Ended;
     m_deadline.stop();
+    dropLargeSlot();
     m_socket->abort();
     m_host.ended(*this);
 }

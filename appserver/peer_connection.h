@@ -27,6 +27,10 @@ public:
     virtual void runRequest(PeerConnection &c, QByteArray frame) = 0;
     // The connection has ended; the host deletes it later.
     virtual void ended(PeerConnection &c) = 0;
+    // A large request costs several times its size while it is read, decoded and answered: only a
+    // few run at once. True when `c` may go on now; otherwise the host calls c.resume() later.
+    virtual bool takeLargeSlot(PeerConnection &c) = 0;
+    virtual void giveLargeSlot() = 0;
 };
 
 // One accepted connection on the server's I/O thread. It reads frames as bytes arrive, without
@@ -41,6 +45,7 @@ public:
     void start();                            // serve: TLS handshake when on, then the hello
     void refuse(const QByteArray &error);    // send this error (after the TLS handshake) and close
     void deliver(WorkerAnswer answer);       // a worker's answer to the frame handed over last
+    void resume();                           // a large-request slot is free for this connection
 
     quint64 id() const { return m_id; }
     const QString &address() const { return m_address; }
@@ -59,6 +64,7 @@ private:
     void closeAfterSending();
     void arm(int ms, const char *why);
     void end(const QString &why);
+    void dropLargeSlot();
 
     quint64 m_id;
     std::unique_ptr<QSslSocket> m_socket;
@@ -71,6 +77,8 @@ private:
     QByteArray m_header;
     qint64 m_needed = -1;        // payload length of the frame being read; -1 while reading its header
     QByteArray m_frame;
+    bool m_waitsForSlot = false;
+    bool m_holdsSlot = false;
     std::optional<Caller> m_caller;
     QTimer m_deadline;
     const char *m_deadlineWhy = "";

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kMaxRefusing = 64;          // connections being told why they are refused, at most
 constexpr int kReservedDescriptors = 64;  // for the database, logs and the refusals
+constexpr int kLargeSlots = 2;            // large requests read, run and answered at once
 
 bool loadTls(const ServerConfig &config, ServerTls &tls, QString *error)
 {
@@ -84,9 +85,36 @@ public:
 
     void runRequest(PeerConnection &c, QByteArray frame) override
     {
-        submit(c.id(), [this, frame = std::move(frame), caller = c.caller(), peer = c.peer(), address = c.address()] {
-            return answerRequest(m_serving, caller, frame, peer, address);
+        submit(c.id(), [this, frame = std::move(frame), caller = c.caller(), peer = c.peer(), address = c.address()]() mutable {
+            return answerRequest(m_serving, caller, std::move(frame), peer, address);
         });
+    }
+
+    bool takeLargeSlot(PeerConnection &c) override
+    {
+        if (m_largeInUse < kLargeSlots) {
+            ++m_largeInUse;
+            return true;
+        }
+        m_largeQueue.append(c.id());
+        return false;
+    }
+
+    void giveLargeSlot() override
+    {
+        // The slot passes straight to the next connection still waiting for one.
+        while (!m_largeQueue.isEmpty()) {
+            if (PeerConnection *next = m_live.value(m_largeQueue.takeFirst())) {
+                QMetaObject::invokeMethod(this, [this, id = next->id()] {
+                    if (PeerConnection *c = m_live.value(id))
+                        c->resume();
+                    else
+                        giveLargeSlot();
+                }, Qt::QueuedConnection);
+                return;
+            }
+        }
+        --m_largeInUse;
     }
 
     void ended(PeerConnection &c) override
@@ -152,7 +180,7 @@ private:
     {
         if (m_stopping)
             return;
-        m_pool.start([this, id, work = std::move(work)] {
+        m_pool.start([this, id, work = std::move(work)]() mutable {
             WorkerAnswer answer;
             try {
                 answer = work();
@@ -180,6 +208,8 @@ private:
     QHash<quint64, PeerConnection *> m_live;
     quint64 m_nextId = 0;
     int m_refusing = 0;
+    int m_largeInUse = 0;
+    QList<quint64> m_largeQueue;
     bool m_stopping = false;
     QElapsedTimer m_lastBusyLog;
 };

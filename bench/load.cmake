@@ -4,6 +4,6 @@ if(UNIX)
   target_link_libraries(morvatek_load PRIVATE morvatek_core morvatek_strict)
   target_compile_definitions(morvatek_load PRIVATE
     MORVATEK_SERVER_BINARY="$<TARGET_FILE:morvatek-server>"
-    MORVATEK_TLS_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures/tls")
+    MORVATEK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_dependencies(morvatek_load morvatek-server)
 endif()

@@ -80,10 +80,8 @@ ConnectionSettings settingsFor(quint16 port, bool tls)
     s.useTls = tls;
     s.connectTimeoutMs = 10000;
     s.callTimeoutMs = 30000;
-    if (tls) {
-        s.caCertificates = QSslCertificate::fromPath(QStringLiteral(MORVATEK_TLS_FIXTURES "/cert.pem"));
+    if (tls)
         s.peerName = QStringLiteral("localhost");
-    }
     return s;
 }
 
@@ -175,13 +173,20 @@ const wire::Identity kDemo{QStringLiteral("DEMO-PC-001"), QStringLiteral("DEMO")
 
 void throughput(const Options &o)
 {
-    out << "Calls: " << o.clients << " clients, connect + hello + call + close, " << o.seconds << " s each" << Qt::endl;
-    ServerProcess plain(o, {});
-    ServerProcess tls(o, {QStringLiteral("--tls-cert"), QStringLiteral(MORVATEK_TLS_FIXTURES "/cert.pem"),
-                          QStringLiteral("--tls-key"), QStringLiteral(MORVATEK_TLS_FIXTURES "/key.pem")});
+    out << "Calls: " << o.clients << " clients from one address, connect + hello + call + close, " << o.seconds
+        << " s each" << Qt::endl;
+    // The demo's kind of certificate (an EC key from its own authority).
+    QTemporaryDir certs;
+    QProcess::execute(QStringLiteral("bash"), {QStringLiteral(MORVATEK_SOURCE_DIR "/scripts/make-demo-tls.sh"), certs.path()});
+    const QStringList manyPerAddress{QStringLiteral("--max-per-address"), QStringLiteral("1000")};
+    ServerProcess plain(o, manyPerAddress);
+    ServerProcess tls(o, manyPerAddress + QStringList{QStringLiteral("--tls-cert"), certs.filePath(QStringLiteral("server.pem")),
+                                                      QStringLiteral("--tls-key"), certs.filePath(QStringLiteral("server.key"))});
     const Figures p = drive(settingsFor(plain.port(), false), o.clients, o.seconds, {}, echo);
     print("EchoString, plain (baseline)", p);
-    const Figures t = drive(settingsFor(tls.port(), true), o.clients, o.seconds, {}, echo);
+    ConnectionSettings tlsSettings = settingsFor(tls.port(), true);
+    tlsSettings.caCertificates = QSslCertificate::fromPath(certs.filePath(QStringLiteral("ca.pem")));
+    const Figures t = drive(tlsSettings, o.clients, o.seconds, {}, echo);
     print("EchoString, TLS", t);
     out << QStringLiteral("  TLS / plain: %1").arg(t.perSecond / p.perSecond, 0, 'f', 2) << Qt::endl;
     resetPeak(plain.pid());

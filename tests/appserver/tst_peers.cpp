@@ -7,7 +7,9 @@
 
 #include <QTcpSocket>
 #include <QtEndian>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -190,6 +192,29 @@ private Q_SLOTS:
         } catch (const RemoteError &e) {
             QVERIFY2(e.message().contains(QStringLiteral("boyutu aşıyor")), qPrintable(e.message()));
         }
+        QCOMPARE(echoThrough(server), QStringLiteral("tamam"));
+    }
+
+    // Large requests take turns for the few slots they may use at once; every one is answered.
+    void largeRequestsTakeTurns()
+    {
+        TestServer server(echoRegistry(), {}, false, [](ServerConfig &c) { c.workerThreads = 4; });
+        const QString big(1536 * 1024, QLatin1Char('x'));
+        std::atomic<int> answered{0};
+        std::vector<std::thread> clients;
+        for (int i = 0; i < 5; ++i) {
+            clients.emplace_back([&] {
+                RemoteConnection c(server.settings());
+                try {
+                    if (c.open() && TServerMethods1Client(c).EchoString(big) == big)
+                        ++answered;
+                } catch (const RemoteError &) {
+                }
+            });
+        }
+        for (std::thread &t : clients)
+            t.join();
+        QCOMPARE(answered.load(), 5);
         QCOMPARE(echoThrough(server), QStringLiteral("tamam"));
     }
 
