@@ -253,6 +253,9 @@ bool RpcServer::start(QString *error)
     QMetaObject::invokeMethod(
         d->acceptor,
         [&] {
+            // Bursts of short connections must wait in the kernel's queue, not be dropped into
+            // the peer's SYN retries (a second or more each).
+            d->acceptor->setListenBacklogSize(1024);
             ok = d->acceptor->listen(d->config.listenAddress, d->config.port);
             why = d->acceptor->errorString();
             d->port = d->acceptor->serverPort();

@@ -5,6 +5,7 @@
 #include "server/server_methods.h"
 #include "support/test_server.h"
 
+#include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QtEndian>
 #include <atomic>
@@ -216,6 +217,39 @@ private Q_SLOTS:
             t.join();
         QCOMPARE(answered.load(), 5);
         QCOMPARE(echoThrough(server), QStringLiteral("tamam"));
+    }
+
+    // Without TLS the server serves only this machine, unless told otherwise.
+    void plainFromAnotherHost_data()
+    {
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("refused") << false;
+        QTest::newRow("allowed by the setting") << true;
+    }
+    void plainFromAnotherHost()
+    {
+        QFETCH(bool, allowed);
+        QHostAddress own;
+        for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+                own = a;
+        }
+        if (own.isNull())
+            QSKIP("this machine has no address but loopback");
+        TestServer server(echoRegistry(), {}, false, [&](ServerConfig &c) {
+            c.listenAddress = QHostAddress::AnyIPv4;
+            c.allowPlainRemote = allowed;
+        });
+        QTcpSocket s;
+        s.connectToHost(own, server.settings().Port);
+        QVERIFY(s.waitForConnected(2000));
+        wire::writeFrame(s, wire::encodeHello(wire::Hello{}), 2000);
+        try {
+            wire::decodeHello(wire::readFrame(s, 1 << 16, 2000));
+            QVERIFY(allowed);
+        } catch (const RemoteError &e) {
+            QVERIFY2(!allowed && e.errorClass() == QLatin1String("TlsRequired"), qPrintable(e.message()));
+        }
     }
 
     // The client never sends a password in clear to another machine.
