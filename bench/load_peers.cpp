@@ -72,6 +72,7 @@ void SlowPeers::run(quint16 port, int silent, int dripping, int dripMs, QByteArr
         int fd = -1;
         bool drips = false;
         qsizetype sent = 0;
+        std::chrono::steady_clock::time_point retryAt;   // a turned-away peer tries again a second later
     };
     std::vector<Peer> peers(size_t(silent + dripping));
     for (size_t i = 0; i < peers.size(); ++i)
@@ -96,17 +97,25 @@ void SlowPeers::run(quint16 port, int silent, int dripping, int dripMs, QByteArr
         for (const Peer &p : peers)
             polls.push_back({p.fd, POLLIN, 0});
         poll(polls.data(), polls.size(), 100);
+        const auto now = std::chrono::steady_clock::now();
         for (size_t i = 0; i < peers.size(); ++i) {
-            if (peers[i].fd < 0) {
-                reopen(peers[i], false);
+            Peer &p = peers[i];
+            if (p.fd < 0) {
+                if (now >= p.retryAt)
+                    reopen(p, false);
                 continue;
             }
             if (polls[i].revents & (POLLIN | POLLHUP | POLLERR)) {
                 char buf[4096];
-                const ssize_t n = recv(peers[i].fd, buf, sizeof buf, MSG_DONTWAIT);
-                if (n > 0)
+                if (recv(p.fd, buf, sizeof buf, MSG_DONTWAIT) > 0) {
                     ++m_refused;   // the server answered before any hello: it is full
-                reopen(peers[i], true);
+                    close(p.fd);
+                    p.fd = -1;
+                    --m_open;
+                    p.retryAt = now + std::chrono::seconds(1);
+                    continue;
+                }
+                reopen(p, true);
             }
         }
         if (std::chrono::steady_clock::now() >= nextDrip) {
