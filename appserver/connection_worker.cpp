@@ -1,137 +1,101 @@
 #include "connection_worker.h"
 #include "credentials.h"
 #include "database.h"
-#include "server/frame.h"
 #include "server/wire_codec.h"
-
-#include <QSslSocket>
 
 namespace {
 
-constexpr qint64 kMaxHelloBytes = 64 * 1024;
-
-QString peerOf(const QSslSocket &s)
+WorkerAnswer closing(const QByteArray &payload)
 {
-    return s.peerAddress().toString() + QLatin1Char(':') + QString::number(s.peerPort());
+    WorkerAnswer a;
+    a.head = payload;
+    a.close = true;
+    return a;
 }
 
-void logProblem(const QSslSocket &s, const QString &what)
+} // namespace
+
+void logPeerProblem(const QString &peer, const QString &what)
 {
-    qWarning("connection %s: %s", qPrintable(peerOf(s)), qPrintable(what));
+    qWarning("connection %s: %s", qPrintable(peer), qPrintable(what));
 }
 
-// Waits for the next frame to start. False when the peer has gone or stayed silent.
-bool awaitFrame(QSslSocket &s, int timeoutMs)
+bool isRateLimited(const wire::MethodSpec &method)
 {
-    if (s.bytesAvailable() > 0)
-        return true;
-    if (s.waitForReadyRead(timeoutMs))
-        return true;
-    if (s.state() == QAbstractSocket::ConnectedState)
-        logProblem(s, QStringLiteral("idle too long, closed"));
-    return false;
+    const QLatin1String name(method.name);
+    return name == QLatin1String("BuyukGetir") || name.startsWith(QLatin1String("MailGonserCari"));
 }
 
-wire::EncodedReply handle(wire::Request &req, const MethodRegistry &registry, CallContext &ctx)
+WorkerAnswer answerHello(const ServerConfig &config, const QByteArray &frame, const QString &peer)
 {
-    registry.dispatch(ctx, *req.method, req.values);
-    return wire::encodeReply(*req.method, req.values);
-}
-
-void serve(QSslSocket &s, const ServerConfig &config, const MethodRegistry &registry, const ServerTls &tls)
-{
-    s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    if (tls.enabled()) {
-        s.setLocalCertificate(tls.certificate);
-        s.setPrivateKey(tls.privateKey);
-        s.startServerEncryption();
-        if (!s.waitForEncrypted(config.ioTimeoutMs)) {
-            logProblem(s, QStringLiteral("TLS handshake failed: ") + s.errorString());
-            return;
-        }
-    }
     wire::Identity identity;
     try {
-        if (!awaitFrame(s, config.ioTimeoutMs))
-            return;
-        const wire::Hello hello = wire::decodeHello(wire::readFrame(s, kMaxHelloBytes, config.ioTimeoutMs));
+        const wire::Hello hello = wire::decodeHello(frame);
         if (hello.protocol != QLatin1String(wire::kProtocolName) || hello.version != wire::kProtocolVersion
             || hello.path != QLatin1String(wire::kPathContext)) {
-            logProblem(s, QStringLiteral("hello refused (%1 %2 %3)").arg(hello.protocol).arg(hello.version).arg(hello.path));
-            wire::writeFrame(s, wire::encodeError(QStringLiteral("ProtocolError"),
-                                                  QStringLiteral("Desteklenmeyen protokol.")), config.ioTimeoutMs);
-            return;
+            logPeerProblem(peer, QStringLiteral("hello refused (%1 %2 %3)").arg(hello.protocol).arg(hello.version).arg(hello.path));
+            return closing(wire::encodeError(QStringLiteral("ProtocolError"), QStringLiteral("Desteklenmeyen protokol.")));
         }
         identity = hello.identity;
-        wire::Hello answer;
-        answer.server = QStringLiteral("morvatek-server");
-        wire::writeFrame(s, wire::encodeHello(answer), config.ioTimeoutMs);
     } catch (const RemoteError &e) {
-        logProblem(s, QStringLiteral("bad hello: ") + e.message());
-        return;
+        logPeerProblem(peer, QStringLiteral("bad hello: ") + e.message());
+        return closing(wire::encodeError(e.errorClass(), e.message()));
     }
 
     QSqlDatabase db;
     try {
         db = openThreadDatabase(config);
     } catch (const RemoteError &e) {
-        logProblem(s, QStringLiteral("database: ") + e.message());
-        wire::writeFrame(s, wire::encodeError(e.errorClass(), QStringLiteral("Sunucu veritabanına ulaşamıyor.")),
-                         config.ioTimeoutMs);
-        return;
+        logPeerProblem(peer, QStringLiteral("database: ") + e.message());
+        return closing(wire::encodeError(e.errorClass(), QStringLiteral("Sunucu veritabanına ulaşamıyor.")));
     }
-    CallContext ctx(db, config, peerOf(s));
+    WorkerAnswer answer;
     try {
-        ctx.setCaller(provenCaller(db, identity));
+        answer.caller = provenCaller(db, identity);
     } catch (const RemoteError &e) {
-        logProblem(s, QStringLiteral("login check: ") + e.message());
-        return;
+        logPeerProblem(peer, QStringLiteral("login check: ") + e.message());
+        return closing({});
     }
-    while (awaitFrame(s, config.ioTimeoutMs)) {
-        wire::EncodedReply reply;
-        try {
-            const QByteArray frame = wire::readFrame(s, config.maxRequestBytes, config.ioTimeoutMs);
-            wire::Request req;
-            try {
-                req = wire::decodeRequest(frame);
-            } catch (const RemoteError &e) {
-                // A request we cannot read leaves nothing to answer; an unknown method can be answered.
-                logProblem(s, e.message());
-                wire::writeFrame(s, wire::encodeError(e.errorClass(), e.message()), config.ioTimeoutMs);
-                if (e.errorClass() == QLatin1String("UnknownMethod"))
-                    continue;
-                return;
-            }
-            try {
-                reply = handle(req, registry, ctx);
-            } catch (const RemoteError &e) {
-                reply = {wire::encodeError(e.errorClass(), e.message()), {}};
-            } catch (const std::exception &e) {
-                logProblem(s, QStringLiteral("%1 failed: %2").arg(req.method->commandText(), QString::fromLocal8Bit(e.what())));
-                reply = {wire::encodeError(QStringLiteral("ServerError"), QStringLiteral("Sunucuda beklenmeyen bir hata oluştu.")), {}};
-            }
-            wire::writeFrame(s, reply.head, reply.tail, config.ioTimeoutMs);
-        } catch (const RemoteError &e) {
-            logProblem(s, e.message());
-            return;
-        }
-    }
+    wire::Hello reply;
+    reply.server = QStringLiteral("morvatek-server");
+    answer.head = wire::encodeHello(reply);
+    return answer;
 }
 
-} // namespace
-
-void serveConnection(qintptr socketDescriptor, const ServerConfig &config, const MethodRegistry &registry,
-                     const ServerTls &tls)
+WorkerAnswer answerRequest(const ServingContext &serving, const std::optional<Caller> &caller,
+                           QByteArray frame, const QString &peer, const QString &address)
 {
-    QSslSocket s;
-    if (!s.setSocketDescriptor(socketDescriptor))
-        return;
-    // Nothing a peer does may escape this worker: it would end the whole server.
+    wire::Request req;
     try {
-        serve(s, config, registry, tls);
+        req = wire::decodeRequest(frame, serving.config.requestItemBudget);
     } catch (const RemoteError &e) {
-        logProblem(s, e.message());
-    } catch (const std::exception &e) {
-        logProblem(s, QString::fromLocal8Bit(e.what()));
+        // A request we cannot read leaves the stream in doubt; an unknown method can be answered.
+        logPeerProblem(peer, e.message());
+        WorkerAnswer a = closing(wire::encodeError(e.errorClass(), e.message()));
+        a.close = e.errorClass() != QLatin1String("UnknownMethod");
+        return a;
     }
+    frame = QByteArray();
+    WorkerAnswer answer;
+    if (isRateLimited(*req.method) && !serving.preLoginCalls.allow(address)) {
+        logPeerProblem(peer, QStringLiteral("%1 refused: too many calls").arg(req.method->commandText()));
+        answer.head = wire::encodeError(QStringLiteral("RateLimited"),
+                                        QStringLiteral("Bu adresten çok sık istek geldi; lütfen bir dakika sonra yeniden deneyin."));
+        return answer;
+    }
+    try {
+        QSqlDatabase db = openThreadDatabase(serving.config);
+        CallContext ctx(db, serving.config, peer);
+        ctx.setCaller(caller);
+        serving.registry.dispatch(ctx, *req.method, req.values);
+        wire::EncodedReply reply = wire::encodeReply(*req.method, req.values);
+        answer.head = std::move(reply.head);
+        answer.tail = std::move(reply.tail);
+    } catch (const RemoteError &e) {
+        answer.head = wire::encodeError(e.errorClass(), e.message());
+    } catch (const std::exception &e) {
+        logPeerProblem(peer, QStringLiteral("%1 failed: %2").arg(req.method->commandText(), QString::fromLocal8Bit(e.what())));
+        answer.head = wire::encodeError(QStringLiteral("ServerError"), QStringLiteral("Sunucuda beklenmeyen bir hata oluştu."));
+    }
+    return answer;
 }

@@ -1,16 +1,39 @@
 #pragma once
 #include "method_registry.h"
+#include "peer_limits.h"
 
-#include <QSslCertificate>
-#include <QSslKey>
+#include <QByteArray>
+#include <optional>
 
-struct ServerTls {
-    QSslCertificate certificate;
-    QSslKey privateKey;
-    bool enabled() const { return !certificate.isNull() && !privateKey.isNull(); }
+// The work a connection's frames cause, run on a pool thread with that thread's own database
+// connection. Reading and writing the socket stays on the I/O thread (peer_connection.h), so a slow
+// or silent peer holds no worker.
+
+// What a worker hands back to its connection: one frame to send, and what happens then.
+struct WorkerAnswer {
+    QByteArray head;
+    QByteArray tail;                  // a stream result, sent after head without a copy
+    bool close = false;               // send, then close the connection
+    std::optional<Caller> caller;     // the proven user, set by an accepted hello
 };
 
-// Serves one accepted connection until the peer leaves, misbehaves or stays silent too long.
-// Runs on a pool thread; every problem is logged as one line and ends only this connection.
-void serveConnection(qintptr socketDescriptor, const ServerConfig &config, const MethodRegistry &registry,
-                     const ServerTls &tls);
+// What every worker of one server shares.
+struct ServingContext {
+    const ServerConfig &config;
+    const MethodRegistry &registry;
+    RateLimiter &preLoginCalls;
+};
+
+// The hello: the protocol check, the caller its identity proves, and the server's answer.
+WorkerAnswer answerHello(const ServerConfig &config, const QByteArray &frame, const QString &peer);
+
+// One request of a connection whose hello proved `caller` (none before login).
+// The frame is let go once decoded: a large request should not stay in memory twice.
+WorkerAnswer answerRequest(const ServingContext &serving, const std::optional<Caller> &caller,
+                           QByteArray frame, const QString &peer, const QString &address);
+
+// Methods a caller may use before login whose every call costs the server (or a user) something:
+// limited per address.
+bool isRateLimited(const wire::MethodSpec &method);
+
+void logPeerProblem(const QString &peer, const QString &what);

@@ -27,9 +27,12 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
     const QCommandLineOption cert(QStringLiteral("tls-cert"), QStringLiteral("PEM certificate; with --tls-key turns TLS on."), QStringLiteral("file"));
     const QCommandLineOption key(QStringLiteral("tls-key"), QStringLiteral("PEM private key."), QStringLiteral("file"));
     const QCommandLineOption update(QStringLiteral("update-file"), QStringLiteral("Program update served to clients."), QStringLiteral("file"));
-    const QCommandLineOption threads(QStringLiteral("threads"), QStringLiteral("Worker threads (default 64)."), QStringLiteral("n"));
+    const QCommandLineOption threads(QStringLiteral("threads"), QStringLiteral("Worker threads (default 8)."), QStringLiteral("n"));
+    const QCommandLineOption plain(QStringLiteral("allow-plain"), QStringLiteral("Serve other hosts without TLS (passwords cross the network in clear)."));
+    const QCommandLineOption maxConn(QStringLiteral("max-connections"), QStringLiteral("Open connections at most (default 1000)."), QStringLiteral("n"));
+    const QCommandLineOption maxPerAddress(QStringLiteral("max-per-address"), QStringLiteral("Open connections per client address at most (default 64)."), QStringLiteral("n"));
     const QCommandLineOption http(QStringLiteral("http-port"), QStringLiteral("Port of the HTTP side (/ip.php, /health); 0 or absent: off."), QStringLiteral("port"));
-    p.addOptions({listen, port, db, demoOpt, stock, cert, key, update, threads, http});
+    p.addOptions({listen, port, db, demoOpt, stock, cert, key, update, threads, http, plain, maxConn, maxPerAddress});
     p.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("admin <verb> ...: back-office command (admin help lists the verbs)."));
     p.process(app);
     adminArgs = p.positionalArguments();
@@ -46,6 +49,11 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
     config.updateFile = p.value(update);
     if (ok && p.isSet(threads))
         config.workerThreads = p.value(threads).toInt(&ok);
+    config.allowPlainRemote = p.isSet(plain);
+    if (ok && p.isSet(maxConn))
+        config.maxConnections = p.value(maxConn).toInt(&ok);
+    if (ok && p.isSet(maxPerAddress))
+        config.maxConnectionsPerAddress = p.value(maxPerAddress).toInt(&ok);
     if (ok && p.isSet(http))
         httpPort = quint16(p.value(http).toUInt(&ok));
     demo = p.isSet(demoOpt);

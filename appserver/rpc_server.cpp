@@ -1,32 +1,24 @@
 #include "rpc_server.h"
-#include "connection_worker.h"
+#include "peer_connection.h"
+#include "server/wire_codec.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
 #include <QThreadPool>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 namespace {
 
-class Acceptor : public QTcpServer {
-public:
-    Acceptor(const ServerConfig &config, const MethodRegistry &registry, const ServerTls &tls, QThreadPool &pool)
-        : m_config(config), m_registry(registry), m_tls(tls), m_pool(pool)
-    {
-    }
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        m_pool.start([this, descriptor] { serveConnection(descriptor, m_config, m_registry, m_tls); });
-    }
-
-private:
-    const ServerConfig &m_config;
-    const MethodRegistry &m_registry;
-    const ServerTls &m_tls;
-    QThreadPool &m_pool;
-};
+constexpr int kMaxRefusing = 64;          // connections being told why they are refused, at most
+constexpr int kReservedDescriptors = 64;  // for the database, logs and the refusals
+constexpr int kLargeSlots = 2;            // large requests read, run and answered at once
 
 bool loadTls(const ServerConfig &config, ServerTls &tls, QString *error)
 {
@@ -51,6 +43,177 @@ bool loadTls(const ServerConfig &config, ServerTls &tls, QString *error)
     return true;
 }
 
+// Connections beyond the descriptors the process may open would hang in the kernel's queue without
+// an answer: raise the soft limit as far as allowed and keep the connection limit below it.
+int connectionLimit(int configured)
+{
+#ifdef Q_OS_UNIX
+    rlimit lim {};
+    if (getrlimit(RLIMIT_NOFILE, &lim) == 0) {
+        if (lim.rlim_cur < lim.rlim_max) {
+            lim.rlim_cur = lim.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &lim);
+            getrlimit(RLIMIT_NOFILE, &lim);
+        }
+        if (lim.rlim_cur != RLIM_INFINITY)
+            return int(qBound<rlim_t>(1, lim.rlim_cur > rlim_t(2 * kReservedDescriptors) ? lim.rlim_cur - 2 * kReservedDescriptors : 1,
+                                      rlim_t(qMax(1, configured))));
+    }
+#endif
+    return qMax(1, configured);
+}
+
+// Accepts connections and runs their I/O, all on one thread; the work of each complete frame goes
+// to the pool.
+class Acceptor : public QTcpServer, public PeerHost {
+public:
+    Acceptor(const ServerConfig &config, const MethodRegistry &registry, const ServerTls &tls, QThreadPool &pool)
+        : m_config(config), m_tls(tls), m_pool(pool), m_limiter(config.preLoginCallsPerMinute),
+          m_serving{config, registry, m_limiter},
+          m_counts(connectionLimit(config.maxConnections), qMax(1, config.maxConnectionsPerAddress))
+    {
+        m_lastBusyLog.start();
+    }
+
+    const ServerConfig &config() const override { return m_config; }
+    const ServerTls &tls() const override { return m_tls; }
+
+    void runHello(PeerConnection &c, QByteArray frame) override
+    {
+        submit(c.id(), [this, frame = std::move(frame), peer = c.peer()] { return answerHello(m_config, frame, peer); });
+    }
+
+    void runRequest(PeerConnection &c, QByteArray frame) override
+    {
+        submit(c.id(), [this, frame = std::move(frame), caller = c.caller(), peer = c.peer(), address = c.address()]() mutable {
+            return answerRequest(m_serving, caller, std::move(frame), peer, address);
+        });
+    }
+
+    bool takeLargeSlot(PeerConnection &c) override
+    {
+        if (m_largeInUse < kLargeSlots) {
+            ++m_largeInUse;
+            return true;
+        }
+        m_largeQueue.append(c.id());
+        return false;
+    }
+
+    void giveLargeSlot() override
+    {
+        // The slot passes straight to the next connection still waiting for one.
+        while (!m_largeQueue.isEmpty()) {
+            if (PeerConnection *next = m_live.value(m_largeQueue.takeFirst())) {
+                QMetaObject::invokeMethod(this, [this, id = next->id()] {
+                    if (PeerConnection *c = m_live.value(id))
+                        c->resume();
+                    else
+                        giveLargeSlot();
+                }, Qt::QueuedConnection);
+                return;
+            }
+        }
+        --m_largeInUse;
+    }
+
+    void ended(PeerConnection &c) override
+    {
+        if (c.admitted())
+            m_counts.release(c.address());
+        else
+            --m_refusing;
+        m_live.remove(c.id());
+        c.deleteLater();
+    }
+
+    // Ends every connection; no new work is handed to the pool after this.
+    void shutDown()
+    {
+        close();
+        m_stopping = true;
+        const auto live = m_live.values();
+        for (PeerConnection *c : live)
+            delete c;
+        m_live.clear();
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto socket = std::make_unique<QSslSocket>();
+        if (!socket->setSocketDescriptor(descriptor))
+            return;
+        const bool loopback = socket->peerAddress().isLoopback();
+        auto *c = new PeerConnection(++m_nextId, std::move(socket), *this);
+        c->setParent(this);
+        if (!m_tls.enabled() && !loopback && !m_config.allowPlainRemote) {
+            qWarning("connection %s: plain connection from another host refused", qPrintable(c->peer()));
+            refuse(c, wire::encodeError(QStringLiteral("TlsRequired"),
+                                        QStringLiteral("Sunucu yalnızca şifreli (TLS) bağlantı kabul ediyor.")));
+        } else if (!m_counts.admit(c->address())) {
+            if (m_lastBusyLog.hasExpired(1000)) {
+                qWarning("connection %s: connection limit reached (%d open), refused", qPrintable(c->peer()), m_counts.total());
+                m_lastBusyLog.restart();
+            }
+            refuse(c, wire::encodeError(QStringLiteral("ServerBusy"),
+                                        QStringLiteral("Şu anda sunucu meşgul; lütfen biraz sonra yeniden deneyin.")));
+        } else {
+            m_live.insert(c->id(), c);
+            c->start();
+        }
+    }
+
+private:
+    void refuse(PeerConnection *c, const QByteArray &error)
+    {
+        if (m_refusing >= kMaxRefusing) {
+            delete c;   // too many to answer: closing at once is all that is left
+            return;
+        }
+        ++m_refusing;
+        m_live.insert(c->id(), c);
+        c->refuse(error);
+    }
+
+    template <typename Work> void submit(quint64 id, Work work)
+    {
+        if (m_stopping)
+            return;
+        m_pool.start([this, id, work = std::move(work)]() mutable {
+            WorkerAnswer answer;
+            try {
+                answer = work();
+            } catch (const std::exception &e) {
+                // Nothing a peer does may escape a worker: it would end the whole server.
+                qWarning("connection %llu: %s", id, e.what());
+                answer.close = true;
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, id, answer = std::move(answer)]() mutable {
+                    if (PeerConnection *c = m_live.value(id))
+                        c->deliver(std::move(answer));
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    const ServerConfig &m_config;
+    const ServerTls &m_tls;
+    QThreadPool &m_pool;
+    RateLimiter m_limiter;
+    ServingContext m_serving;
+    ConnectionCounts m_counts;
+    QHash<quint64, PeerConnection *> m_live;
+    quint64 m_nextId = 0;
+    int m_refusing = 0;
+    int m_largeInUse = 0;
+    QList<quint64> m_largeQueue;
+    bool m_stopping = false;
+    QElapsedTimer m_lastBusyLog;
+};
+
 } // namespace
 
 struct RpcServer::Impl {
@@ -58,8 +221,8 @@ struct RpcServer::Impl {
     MethodRegistry registry;
     ServerTls tls;
     QThreadPool pool;
-    QThread acceptThread;
-    Acceptor *acceptor = nullptr;   // lives on acceptThread
+    QThread ioThread;
+    Acceptor *acceptor = nullptr;   // lives on ioThread
     quint16 port = 0;
 };
 
@@ -80,14 +243,19 @@ bool RpcServer::start(QString *error)
 {
     if (!loadTls(d->config, d->tls, error))
         return false;
-    d->acceptThread.start();
+    if (!d->tls.enabled() && d->config.allowPlainRemote && !d->config.listenAddress.isLoopback())
+        qWarning("morvatek-server: serving other hosts without TLS: passwords cross the network in clear");
+    d->ioThread.start();
     bool ok = false;
     QString why;
     d->acceptor = new Acceptor(d->config, d->registry, d->tls, d->pool);
-    d->acceptor->moveToThread(&d->acceptThread);
+    d->acceptor->moveToThread(&d->ioThread);
     QMetaObject::invokeMethod(
         d->acceptor,
         [&] {
+            // Bursts of short connections must wait in the kernel's queue, not be dropped into
+            // the peer's SYN retries (a second or more each).
+            d->acceptor->setListenBacklogSize(1024);
             ok = d->acceptor->listen(d->config.listenAddress, d->config.port);
             why = d->acceptor->errorString();
             d->port = d->acceptor->serverPort();
@@ -104,11 +272,13 @@ bool RpcServer::start(QString *error)
 void RpcServer::stop()
 {
     if (d->acceptor) {
-        QMetaObject::invokeMethod(d->acceptor, [a = d->acceptor] { a->close(); a->deleteLater(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(d->acceptor, [a = d->acceptor] { a->shutDown(); }, Qt::BlockingQueuedConnection);
+        d->pool.waitForDone();   // answers still running post to the acceptor, which is still there
+        QMetaObject::invokeMethod(d->acceptor, [a = d->acceptor] { delete a; }, Qt::BlockingQueuedConnection);
         d->acceptor = nullptr;
     }
-    d->acceptThread.quit();
-    d->acceptThread.wait();
+    d->ioThread.quit();
+    d->ioThread.wait();
     d->pool.waitForDone();
 }
 

@@ -5,8 +5,9 @@
 #include <QString>
 #include <memory>
 
-// Listens on its own thread and serves each connection on a worker of its pool, so a slow or
-// hostile peer never holds up the others.
+// Listens and reads every connection on one I/O thread, without blocking, and runs each complete
+// request on a worker of its pool: a silent or slow peer holds a socket, never a worker. Limits on
+// connections (in total and per address) are answered with "sunucu meşgul" rather than a hang.
 class RpcServer {
 public:
     RpcServer(ServerConfig config, MethodRegistry registry);

@@ -9,8 +9,15 @@ struct ServerConfig {
     QString databasePath = QStringLiteral("morvatek.sqlite");
     QString tlsCertificate;          // PEM; TLS is on when certificate and key are both set
     QString tlsPrivateKey;
+    bool allowPlainRemote = false;   // without TLS, only loopback peers are served unless this is set
     qint64 maxRequestBytes = 16 * 1024 * 1024;
-    int ioTimeoutMs = 30000;         // a peer silent this long is dropped
-    int workerThreads = 64;
+    qint64 requestItemBudget = 100000;   // CBOR items in a request's object and array slots
+    int helloTimeoutMs = 10000;      // from accepting a connection to its whole hello (TLS included)
+    int frameTimeoutMs = 60000;      // from a request's first byte to its last
+    int ioTimeoutMs = 30000;         // a peer idle this long between requests is dropped
+    int maxConnections = 1000;       // beyond these a peer is told "sunucu meşgul" and closed
+    int maxConnectionsPerAddress = 64;
+    int preLoginCallsPerMinute = 30; // BuyukGetir and the account requests, per address
+    int workerThreads = 8;           // run requests; connections wait on the I/O thread, not here
     QString updateFile;              // served by DosyaIndir
 };

@@ -87,6 +87,7 @@ ConnectionSettings localSettings(quint16 port)
     ConnectionSettings s;
     s.HostName = QStringLiteral("127.0.0.1");
     s.Port = port;
+    s.useTls = false;   // loopback
     return s;
 }
 

@@ -11,9 +11,14 @@ port=${MORVATEK_DEMO_PORT:-9090}
 http_port=${MORVATEK_DEMO_HTTP_PORT:-9091}
 mkdir -p "$data_dir"
 log="$data_dir/server.log"
+# The demo's own certificate authority and server certificate, made on first start; the program
+# trusts that authority only.
+tls_dir="$data_dir/tls"
+scripts/make-demo-tls.sh "$tls_dir"
 
 "$build_dir/appserver/morvatek-server" --demo --db "$data_dir/demo.sqlite" --listen 127.0.0.1 \
-  --port "$port" --http-port "$http_port" >"$log" 2>&1 &
+  --port "$port" --http-port "$http_port" --tls-cert "$tls_dir/server.pem" --tls-key "$tls_dir/server.key" \
+  >"$log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
 
@@ -29,5 +34,5 @@ echo "Log in with user name DEMO and password DEMO123 (this machine is bound to 
 
 # The public-IP page answers the loopback address, which equals the server's "public" address:
 # the client then uses the LAN address, loopback as well.
-MORVATEK_SERVER_PUBLIC=127.0.0.1 MORVATEK_SERVER_LAN=127.0.0.1 MORVATEK_PORT="$port" \
+MORVATEK_SERVER_PUBLIC=127.0.0.1 MORVATEK_SERVER_LAN=127.0.0.1 MORVATEK_PORT="$port" MORVATEK_TLS_CA="$tls_dir/ca.pem" \
   MORVATEK_PUBLIC_IP_URL="http://127.0.0.1:$http_port/ip.php" "$build_dir/src/morvatek"

@@ -4,5 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 CMAKE_ARGS="-DMORVATEK_WERROR=ON ${CMAKE_ARGS:-}" scripts/build.sh
-cd "${BUILD_DIR:-build}"
-ctest --output-on-failure -j2
+(cd "${BUILD_DIR:-build}" && ctest --output-on-failure -j2)
+# A short smoke run of every fuzz target (README: how to run them longer).
+if command -v clang++ >/dev/null; then
+  scripts/fuzz.sh "${FUZZ_SECONDS:-10}"
+fi

@@ -30,7 +30,8 @@ AppConfig AppConfig::fromEnvironment()
     overrideText("MORVATEK_WEBSITE", c.webSite);
     overrideText("MORVATEK_PUBLIC_IP_URL", c.publicIpUrl);
     overrideNumber("MORVATEK_PUBLIC_IP_ATTEMPTS", c.publicIpAttempts);
-    c.useTls = qEnvironmentVariableIntValue("MORVATEK_TLS") == 1;
+    if (qEnvironmentVariableIsSet("MORVATEK_TLS"))
+        c.useTls = qEnvironmentVariableIntValue("MORVATEK_TLS") != 0;
     overrideText("MORVATEK_TLS_CA", c.tlsCaFile);
     overrideText("MORVATEK_UPDATE_PUBLISHER", c.updatePublisher);
     return c;

@@ -12,7 +12,7 @@ struct AppConfig {
     QString webSite = QStringLiteral("www.morvatek.com.tr");               // MORVATEK_WEBSITE
     QString publicIpUrl = QStringLiteral("http://ip.morvatek.com.tr/ip.php");   // MORVATEK_PUBLIC_IP_URL
     int publicIpAttempts = 5;                                              // MORVATEK_PUBLIC_IP_ATTEMPTS
-    bool useTls = false;                                                   // MORVATEK_TLS=1
+    bool useTls = true;                                                    // MORVATEK_TLS=0: plain, loopback only
     QString tlsCaFile;                                                     // MORVATEK_TLS_CA (PEM)
     // The publisher whose code signature a downloaded program update must carry to be started.
     QString updatePublisher = QStringLiteral("Morvatek");                  // MORVATEK_UPDATE_PUBLISHER

@@ -1,6 +1,7 @@
 #include "connection.h"
 #include "remote_error.h"
 
+#include <QHostAddress>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QThread>
@@ -35,6 +36,16 @@ void RemoteConnection::close()
     dropSocket();
 }
 
+namespace {
+
+bool isLoopbackHost(const QString &host)
+{
+    const QHostAddress address(host);
+    return address.isNull() ? host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 : address.isLoopback();
+}
+
+} // namespace
+
 bool RemoteConnection::open(QString *error)
 {
     close();
@@ -44,6 +55,9 @@ bool RemoteConnection::open(QString *error)
         dropSocket();
         return false;
     };
+    if (!m_settings.useTls && !isLoopbackHost(m_settings.HostName))
+        return failed(QStringLiteral("Şifresiz bağlantı yalnızca bu bilgisayardaki sunucuya kurulabilir; "
+                                     "%1 için güvenli bağlantı (TLS) gerekir.").arg(m_settings.HostName));
     m_socket = std::make_unique<QSslSocket>();
     QSslSocket &s = *m_socket;
     s.setSocketOption(QAbstractSocket::LowDelayOption, 1);

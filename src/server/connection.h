@@ -14,9 +14,10 @@ struct ConnectionSettings {
     QString HostName = QStringLiteral("localhost");
     quint16 Port = 9090;
     QString PathContext = QLatin1String(wire::kPathContext);
-    // TLS on the same protocol: on when useTls is set. caCertificates, when given, replace the system
-    // store (a dealer's own certificate authority); peerName overrides the name checked.
-    bool useTls = false;
+    // TLS on the same protocol, on unless turned off; plain TCP is refused for any host but this
+    // machine's own, so a password never crosses a network in clear. caCertificates, when given,
+    // replace the system store (a dealer's own certificate authority); peerName overrides the name checked.
+    bool useTls = true;
     QList<QSslCertificate> caCertificates;
     QString peerName;
     int connectTimeoutMs = 3000;    // connect + TLS + hello, per attempt

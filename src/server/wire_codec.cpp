@@ -98,8 +98,37 @@ double readDouble(QCborStreamReader &r, const QString &where)
     return v;
 }
 
-Value readValue(QCborStreamReader &r, Kind kind, qsizetype frameSize, const QString &where)
+// Walks the item at the reader without building it, spending one unit of `budget` per item.
+bool spendItems(QCborStreamReader &r, qint64 &budget, int depth)
 {
+    if (--budget < 0 || depth > kMaxNesting || r.lastError() != QCborError::NoError)
+        return false;
+    if (!r.isContainer())
+        return r.next();
+    if (!r.enterContainer())
+        return false;
+    while (r.hasNext()) {
+        if (!spendItems(r, budget, depth + 1))
+            return false;
+    }
+    return r.lastError() == QCborError::NoError && r.leaveContainer();
+}
+
+// Charges the object or array that starts at the reader's position to `budget` (when given),
+// reading it from a second reader so that `r` stays where it is.
+void chargeItems(const QCborStreamReader &r, QByteArrayView frame, qint64 *budget, const QString &where)
+{
+    if (!budget)
+        return;
+    const qsizetype at = r.currentOffset();
+    QCborStreamReader probe(frame.data() + at, frame.size() - at);
+    if (!spendItems(probe, *budget, 0))
+        fail(QStringLiteral("%1: değer çok büyük veya çok iç içe").arg(where));
+}
+
+Value readValue(QCborStreamReader &r, Kind kind, QByteArrayView frame, const QString &where, qint64 *budget = nullptr)
+{
+    const qsizetype frameSize = frame.size();
     if (r.lastError() != QCborError::NoError || !r.isValid())
         fail(QStringLiteral("%1: değer eksik").arg(where));
     switch (kind) {
@@ -126,6 +155,7 @@ Value readValue(QCborStreamReader &r, Kind kind, qsizetype frameSize, const QStr
     case Kind::JsonArray: {
         if (!r.isArray())
             fail(QStringLiteral("%1: JSON dizisi bekleniyordu").arg(where));
+        chargeItems(r, frame, budget, where);
         const QCborValue v = QCborValue::fromCbor(r);
         if (r.lastError() != QCborError::NoError)
             fail(QStringLiteral("%1: JSON dizisi okunamadı").arg(where));
@@ -134,6 +164,7 @@ Value readValue(QCborStreamReader &r, Kind kind, qsizetype frameSize, const QStr
     case Kind::Object: {
         if (!r.isMap() && !r.isNull())
             fail(QStringLiteral("%1: nesne bekleniyordu").arg(where));
+        chargeItems(r, frame, budget, where);
         QCborValue v = QCborValue::fromCbor(r);
         if (r.lastError() != QCborError::NoError)
             fail(QStringLiteral("%1: nesne okunamadı").arg(where));
@@ -245,6 +276,13 @@ void expectEnd(QCborStreamReader &r)
         fail(QStringLiteral("ileti bozuk"));
 }
 
+// A frame holds one value and nothing after it.
+void expectFrameEnd(const QCborStreamReader &r, qsizetype frameSize)
+{
+    if (r.currentOffset() != frameSize)
+        fail(QStringLiteral("değerden sonra %1 bayt fazladan").arg(frameSize - r.currentOffset()));
+}
+
 } // namespace
 
 QByteArray encodeHello(const Hello &hello)
@@ -269,10 +307,11 @@ QByteArray encodeHello(const Hello &hello)
 
 Hello decodeHello(const QByteArray &payload)
 {
-    QCborParserError err;
-    const QCborValue v = QCborValue::fromCbor(payload, &err);
-    if (err.error != QCborError::NoError || !v.isMap())
+    QCborStreamReader r(payload);
+    const QCborValue v = QCborValue::fromCbor(r);
+    if (r.lastError() != QCborError::NoError || !v.isMap())
         fail(QStringLiteral("açılış iletisi çözülemedi"));
+    expectFrameEnd(r, payload.size());
     if (v[QLatin1String("error")].isMap())
         throw errorFromMap(v[QLatin1String("error")]);
     const QCborValue body = v[QLatin1String("hello")];
@@ -323,7 +362,10 @@ Values decodeReply(const MethodSpec &method, QByteArray payload)
         if (key == QLatin1String("error")) {
             if (!r.isMap())
                 fail(QStringLiteral("hata iletisi bozuk"));
-            throw errorFromMap(QCborValue::fromCbor(r));
+            const QCborValue error = QCborValue::fromCbor(r);
+            expectEnd(r);
+            expectFrameEnd(r, size);
+            throw errorFromMap(error);
         }
         if (key != QLatin1String("slots") || !r.isArray())
             fail(QStringLiteral("yanıtta yuvalar yok"));
@@ -365,10 +407,11 @@ Values decodeReply(const MethodSpec &method, QByteArray payload)
                 out.emplace_back(QByteArray());
                 continue;
             }
-            out.push_back(readValue(r, kind, size, slotLabel(method, slot)));
+            out.push_back(readValue(r, kind, payload, slotLabel(method, slot)));
         }
         expectEnd(r);
         expectEnd(r);
+        expectFrameEnd(r, size);
     }
     if (streamStart >= 0) {
         payload.remove(0, streamStart);   // moves the start in place: no copy of the stream
@@ -378,7 +421,7 @@ Values decodeReply(const MethodSpec &method, QByteArray payload)
     return out;
 }
 
-Request decodeRequest(const QByteArray &payload)
+Request decodeRequest(const QByteArray &payload, qint64 itemBudget)
 {
     QCborStreamReader r(payload);
     enterMap(r);
@@ -402,12 +445,13 @@ Request decodeRequest(const QByteArray &payload)
         }
         if (!r.hasNext())
             fail(QStringLiteral("%1: eksik giriş").arg(slotLabel(m, slot)));
-        req.values.push_back(readValue(r, m.params[slot].kind, size, slotLabel(m, slot)));
+        req.values.push_back(readValue(r, m.params[slot].kind, payload, slotLabel(m, slot), &itemBudget));
     }
     if (m.result != Kind::None)
         req.values.emplace_back();
     expectEnd(r);
     expectEnd(r);
+    expectFrameEnd(r, size);
     return req;
 }
 

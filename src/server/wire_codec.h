@@ -42,7 +42,12 @@ struct Request {
     const MethodSpec *method = nullptr;
     Values values;
 };
-Request decodeRequest(const QByteArray &payload);
+// Object and array slots cost one unit of `itemBudget` per CBOR item (and may nest at most
+// kMaxNesting deep), counted before anything is built from them: decoding a request then costs
+// memory in proportion to the budget, not to what a peer packs into a frame.
+inline constexpr qint64 kRequestItemBudget = 100000;
+inline constexpr int kMaxNesting = 32;
+Request decodeRequest(const QByteArray &payload, qint64 itemBudget = kRequestItemBudget);
 // A reply is `head` followed by `tail`: a stream result travels as `tail` without being copied.
 struct EncodedReply {
     QByteArray head;

@@ -19,6 +19,9 @@ namespace {
 constexpr qsizetype kColumnItems = 4;
 constexpr qsizetype kMinColumnBytes = 1 + kColumnItems;   // a descriptor's array header and four one-byte items
 constexpr qsizetype kSampleRows = 1024;
+// What the decoder reserves ahead of the rows is at most this many times the bytes still to come,
+// so a hostile announcement cannot make a small input cost much memory.
+constexpr qsizetype kReserveFactor = 8;
 
 // Initial bytes (RFC 8949): the major type in the top three bits, the additional information in
 // the low five; 24-27 say that a 1-, 2-, 4- or 8-byte argument follows, 31 an indefinite length.
@@ -286,8 +289,14 @@ bool TableDecoder::readColumns(QList<ColumnDesc> &columns)
         return fail(QStringLiteral("the table announces %1 columns, but the input can hold at most %2")
                         .arg(announced)
                         .arg(remaining() / kMinColumnBytes));
+    if (announced > quint64(kMaxTableColumns))
+        return fail(QStringLiteral("the table announces %1 columns, more than the %2 allowed")
+                        .arg(announced)
+                        .arg(kMaxTableColumns));
     columns.reserve(qsizetype(announced));
     while (indefinite ? p < end && *p != kBreak : quint64(columns.size()) < announced) {
+        if (columns.size() == kMaxTableColumns)
+            return fail(QStringLiteral("the table has more than the %1 columns allowed").arg(kMaxTableColumns));
         if (!readColumn(columns))
             return false;
     }
@@ -358,8 +367,14 @@ bool TableDecoder::readRows(TableImpl &table)
         return fail(QStringLiteral("the table announces %1 rows, but the input can hold at most %2")
                         .arg(announced)
                         .arg(maxRows));
+    // Cells cost up to 8 bytes each (a blob's handle more), one input byte being the least a cell
+    // takes: reserving for every announced row is capped at kReserveFactor times the input left.
+    qsizetype rowBytes = 1;
+    for (const Column &c : table.columns)
+        rowBytes += c.storage == Storage::Blob ? qsizetype(sizeof(QByteArray)) : qsizetype(sizeof(qint64));
+    const qsizetype reserveRows = qsizetype(qMin(announced, quint64(kReserveFactor * remaining() / rowBytes)));
     for (Column &c : table.columns)
-        c.reserve(qsizetype(announced));
+        c.reserve(reserveRows);
 
     QVarLengthArray<CellKind, 64> kinds;
     for (const Column &c : table.columns)
@@ -384,13 +399,20 @@ bool TableDecoder::readRows(TableImpl &table)
 }
 
 // Sizes each text arena from the first rows, so that a large table is not copied over and over as
-// its arenas grow; the estimate is capped by the input and trimmed once the rows are read.
+// its arenas grow. The text still to come cannot exceed the input left, so the columns' estimates
+// together are scaled down to that; the arenas are trimmed once the rows are read.
 void TableDecoder::presizeTextArenas(TableImpl &table, qsizetype rows)
 {
+    double wanted = 0;
+    for (const Column &c : table.columns) {
+        if (c.storage == Storage::Text)
+            wanted += double(c.arenaUsed) / double(table.rows) * double(rows - table.rows) * 1.0625;
+    }
+    const double scale = wanted > double(remaining()) ? double(remaining()) / wanted : 1.0;
     for (Column &c : table.columns) {
         if (c.storage == Storage::Text) {
-            const double perRow = double(c.arenaUsed) / double(table.rows);
-            c.reserveText(qsizetype(qMin(perRow * double(rows) * 1.0625, double(c.arenaUsed + remaining()))));
+            const double more = double(c.arenaUsed) / double(table.rows) * double(rows - table.rows) * 1.0625;
+            c.reserveText(c.arenaUsed + qsizetype(more * scale));
         }
     }
 }

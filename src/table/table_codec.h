@@ -29,11 +29,15 @@
 
 void encodeTable(QCborStreamWriter &writer, const MemTable &table);
 
+// A table with more columns is refused: every column carries a fixed cost whatever its cells.
+inline constexpr qsizetype kMaxTableColumns = 1024;
+
 // Reads the table whose array header is at bytes[pos], straight from the bytes. On success `out`
 // holds the table, open, cursor before the first row, and `pos` is just past the table. On failure
 // `out` is closed and empty, `pos` is unchanged and `error` (when given) says what was wrong and
 // where. Every announced length or count is checked against the bytes that remain before anything
-// is allocated for it, so a peer cannot make us reserve more than its bytes could fill.
+// is allocated for it, so a peer cannot make us reserve more than its bytes could fill; what is
+// reserved ahead stays within a small multiple of the bytes left (see table_codec.cpp).
 bool decodeTable(QByteArrayView bytes, qsizetype &pos, MemTable &out, QString *error);
 
 // The same for bytes that hold one table and nothing after it.

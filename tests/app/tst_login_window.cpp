@@ -128,6 +128,7 @@ struct Fixture {
         c.serverLanAddress = QStringLiteral("127.0.0.1");
         c.port = server.settings().Port;
         bagc.settings().connectTimeoutMs = 2000;
+        bagc.settings().useTls = false;   // loopback
 
         script->record.Varmi = true;
         script->record.ADI = QStringLiteral("AYŞE");

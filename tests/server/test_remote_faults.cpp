@@ -58,6 +58,7 @@ ConnectionSettings settingsFor(quint16 port)
     ConnectionSettings s;
     s.HostName = QStringLiteral("127.0.0.1");
     s.Port = port;
+    s.useTls = false;   // loopback
     s.connectTimeoutMs = 300;
     s.callTimeoutMs = 500;
     s.maxFrameBytes = 1 << 20;

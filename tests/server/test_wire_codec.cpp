@@ -5,8 +5,10 @@
 #include "server/wire_codec.h"
 
 #include <QBuffer>
+#include <QCborStreamWriter>
 #include <QTemporaryFile>
 #include <QTest>
+#include <functional>
 
 using wire::Kind;
 
@@ -86,6 +88,40 @@ private Q_SLOTS:
         // A text announced as 2^31 bytes inside a 20-byte frame is refused before any allocation.
         QTest::newRow("huge announced text")
             << QByteArray::fromHex("a263636d647a80000000") << QStringLiteral("ProtocolError");
+        QTest::newRow("bytes after the value") << echo + QByteArray(1, '\0') << QStringLiteral("ProtocolError");
+        // An object slot is charged item by item before it is built: past the budget or nested too
+        // deep, the request is refused (DSServerModuleCreate takes one object).
+        const auto objectRequest = [](const std::function<void(QCborStreamWriter &)> &value) {
+            QByteArray r;
+            QCborStreamWriter w(&r);
+            w.startMap(2);
+            w.append(QLatin1String("cmd"));
+            w.append(QLatin1String("TServerMethods1.DSServerModuleCreate"));
+            w.append(QLatin1String("slots"));
+            w.startArray(1);
+            value(w);
+            w.endArray();
+            w.endMap();
+            return r;
+        };
+        QTest::newRow("object over the item budget") << objectRequest([](QCborStreamWriter &w) {
+            w.startMap(1);
+            w.append(QLatin1String("a"));
+            w.startArray(quint64(wire::kRequestItemBudget));
+            for (qint64 i = 0; i < wire::kRequestItemBudget; ++i)
+                w.append(0);
+            w.endArray();
+            w.endMap();
+        }) << QStringLiteral("ProtocolError");
+        QTest::newRow("object nested too deep") << objectRequest([](QCborStreamWriter &w) {
+            for (int i = 0; i <= wire::kMaxNesting; ++i) {
+                w.startMap(1);
+                w.append(QLatin1String("a"));
+            }
+            w.append(0);
+            for (int i = 0; i <= wire::kMaxNesting; ++i)
+                w.endMap();
+        }) << QStringLiteral("ProtocolError");
     }
 
     void requestFaults()

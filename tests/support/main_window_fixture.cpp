@@ -32,6 +32,7 @@ ClientTestEnvironment::ClientTestEnvironment(FakeSources &sources, quint16 port,
     setProcessExitHookForTest(std::move(onExit));
     appConfig().serverPublicAddress = QStringLiteral("127.0.0.1");
     appConfig().port = port;
+    appConfig().useTls = false;   // loopback
 }
 
 ClientTestEnvironment::~ClientTestEnvironment()

@@ -23,8 +23,9 @@ struct TestLogin {
 // The reference server in-process on an ephemeral loopback port with a fresh database.
 class TestServer {
 public:
+    // `configure` may change the server's settings before it starts (limits, deadlines).
     explicit TestServer(MethodRegistry registry, const std::function<void(QSqlDatabase &)> &prepare = {},
-                        bool tls = false)
+                        bool tls = false, const std::function<void(ServerConfig &)> &configure = {})
     {
         m_config.port = 0;
         m_config.databasePath = m_dir.filePath(QStringLiteral("test.sqlite"));
@@ -34,6 +35,8 @@ public:
             m_config.tlsCertificate = fixture(QStringLiteral("tls/cert.pem"));
             m_config.tlsPrivateKey = fixture(QStringLiteral("tls/key.pem"));
         }
+        if (configure)
+            configure(m_config);
         QSqlDatabase db = openThreadDatabase(m_config);
         migrate(db);
         if (prepare)
@@ -54,6 +57,7 @@ public:
         ConnectionSettings s;
         s.HostName = QStringLiteral("127.0.0.1");
         s.Port = m_server->port();
+        s.useTls = false;   // loopback
         s.connectTimeoutMs = 2000;
         s.callTimeoutMs = 5000;
         return s;

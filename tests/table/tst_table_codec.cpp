@@ -385,6 +385,31 @@ void TestTableCodec::rejectsMalformed_data()
     }) << QStringLiteral("a table has too many items");
     QTest::newRow("bytes after the table") << encoded(sampleTable()) + QByteArray(1, '\0')
                                            << QStringLiteral("1 bytes follow the table");
+    // Each column costs the decoder a fixed amount whatever its cells: their number is bounded,
+    // announced or not.
+    const auto manyColumns = [](bool definite) {
+        return cbor([definite](QCborStreamWriter &w) {
+            w.startArray(2);
+            if (definite)
+                w.startArray(quint64(kMaxTableColumns + 1));
+            else
+                w.startArray();
+            for (qsizetype c = 0; c <= kMaxTableColumns; ++c) {
+                w.startArray(4);
+                w.append(QLatin1String(""));
+                w.append(0);
+                w.append(0);
+                w.append(0);
+                w.endArray();
+            }
+            w.endArray();
+            w.startArray(0);
+            w.endArray();
+            w.endArray();
+        });
+    };
+    QTest::newRow("too many columns announced") << manyColumns(true) << QStringLiteral("more than the 1024 allowed");
+    QTest::newRow("too many columns, indefinite") << manyColumns(false) << QStringLiteral("more than the 1024 columns allowed");
 }
 
 void TestTableCodec::rejectsMalformed()

@@ -1,0 +1,214 @@
+#include "peer_connection.h"
+#include "server/frame.h"
+#include "server/wire_codec.h"
+
+#include <QSslSocket>
+#include <QtEndian>
+
+namespace {
+constexpr qint64 kMaxHelloBytes = 64 * 1024;
+constexpr qint64 kFirstReserve = 64 * 1024;        // a frame's buffer grows with what arrives, not with what is announced
+constexpr qint64 kSocketReadBuffer = 256 * 1024;   // what a peer may send ahead while its request runs
+constexpr qint64 kLargeFrame = 1024 * 1024;        // requests above this wait for a large-request slot
+} // namespace
+
+PeerConnection::PeerConnection(quint64 id, std::unique_ptr<QSslSocket> socket, PeerHost &host)
+    : m_id(id), m_socket(std::move(socket)), m_host(host)
+{
+    m_address = m_socket->peerAddress().toString();
+    m_peer = m_address + QLatin1Char(':') + QString::number(m_socket->peerPort());
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_socket->setReadBufferSize(kSocketReadBuffer);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] { end(QString::fromLatin1(m_deadlineWhy)); });
+    connect(m_socket.get(), &QSslSocket::readyRead, this, &PeerConnection::readFrames);
+    connect(m_socket.get(), &QSslSocket::disconnected, this, [this] { end({}); });
+    connect(m_socket.get(), &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+        end(e == QAbstractSocket::RemoteHostClosedError ? QString() : m_socket->errorString());
+    });
+    // While an answer drains to a slow reader, each bit of progress counts as activity.
+    const auto progress = [this] {
+        if (m_stage == Stage::Idle && m_deadline.isActive())
+            m_deadline.start();
+    };
+    connect(m_socket.get(), &QSslSocket::bytesWritten, this, progress);
+    connect(m_socket.get(), &QSslSocket::encryptedBytesWritten, this, progress);
+}
+
+PeerConnection::~PeerConnection()
+{
+    // A socket torn down with its connection must not report back to a host that is letting go.
+    m_socket->disconnect(this);
+}
+
+void PeerConnection::start()
+{
+    m_admitted = true;
+    begin();
+}
+
+void PeerConnection::refuse(const QByteArray &error)
+{
+    m_refusal = error;
+    begin();
+}
+
+void PeerConnection::begin()
+{
+    arm(m_host.config().helloTimeoutMs, "no hello in time, closed");
+    const ServerTls &tls = m_host.tls();
+    if (!tls.enabled()) {
+        beginAfterHandshake();
+        return;
+    }
+    connect(m_socket.get(), &QSslSocket::encrypted, this, &PeerConnection::beginAfterHandshake);
+    m_socket->setLocalCertificate(tls.certificate);
+    m_socket->setPrivateKey(tls.privateKey);
+    m_socket->startServerEncryption();
+}
+
+void PeerConnection::beginAfterHandshake()
+{
+    if (m_stage != Stage::Handshake)
+        return;
+    if (!m_refusal.isEmpty()) {
+        send(m_refusal);
+        closeAfterSending();
+        return;
+    }
+    m_stage = Stage::Hello;
+    readFrames();
+}
+
+void PeerConnection::arm(int ms, const char *why)
+{
+    m_deadlineWhy = why;
+    m_deadline.start(ms);
+}
+
+void PeerConnection::readFrames()
+{
+    while ((m_stage == Stage::Hello || m_stage == Stage::Idle || m_stage == Stage::Frame) && !m_waitsForSlot) {
+        if (m_needed < 0) {
+            const qint64 got = m_socket->bytesAvailable();
+            if (got <= 0)
+                return;
+            if (m_stage == Stage::Idle) {
+                m_stage = Stage::Frame;
+                arm(m_host.config().frameTimeoutMs, "request not complete in time, closed");
+            }
+            m_header += m_socket->read(wire::kFrameHeaderBytes - m_header.size());
+            if (m_header.size() < wire::kFrameHeaderBytes)
+                return;
+            const qint64 length = qFromBigEndian<quint32>(m_header.constData());
+            const qint64 limit = m_stage == Stage::Hello ? kMaxHelloBytes : m_host.config().maxRequestBytes;
+            m_header.clear();
+            if (length > limit) {
+                qWarning("connection %s: frame of %lld bytes refused", qPrintable(m_peer), length);
+                send(wire::encodeError(QStringLiteral("ProtocolError"),
+                                       QStringLiteral("Gelen ileti izin verilen boyutu aşıyor (%1 bayt, sınır %2 bayt).")
+                                           .arg(length)
+                                           .arg(limit)));
+                closeAfterSending();
+                return;
+            }
+            m_needed = length;
+            m_frame.clear();
+            m_frame.reserve(qMin(length, kFirstReserve));
+            if (length > kLargeFrame && !m_host.takeLargeSlot(*this)) {
+                m_waitsForSlot = true;   // the socket's buffer fills and TCP holds the peer back
+                return;
+            }
+            m_holdsSlot = length > kLargeFrame;
+        }
+        const qint64 want = qMin(m_needed - m_frame.size(), m_socket->bytesAvailable());
+        if (want > 0) {
+            const qsizetype at = m_frame.size();
+            m_frame.resize(at + want);
+            const qint64 n = m_socket->read(m_frame.data() + at, want);
+            m_frame.resize(at + qMax<qint64>(n, 0));
+        }
+        if (m_frame.size() == m_needed) {
+            frameComplete();
+            return;
+        }
+        if (want <= 0)
+            return;
+    }
+}
+
+void PeerConnection::frameComplete()
+{
+    m_deadline.stop();
+    m_needed = -1;
+    QByteArray frame = std::exchange(m_frame, QByteArray());
+    const bool hello = m_stage == Stage::Hello;
+    m_stage = Stage::Busy;
+    if (hello)
+        m_host.runHello(*this, std::move(frame));
+    else
+        m_host.runRequest(*this, std::move(frame));
+}
+
+void PeerConnection::resume()
+{
+    m_waitsForSlot = false;
+    m_holdsSlot = true;
+    readFrames();
+}
+
+void PeerConnection::dropLargeSlot()
+{
+    if (m_holdsSlot)
+        m_host.giveLargeSlot();
+    m_holdsSlot = false;
+}
+
+void PeerConnection::deliver(WorkerAnswer answer)
+{
+    if (m_stage != Stage::Busy)
+        return;
+    if (answer.caller)
+        m_caller = std::move(answer.caller);
+    if (!answer.head.isEmpty())
+        send(answer.head, answer.tail);
+    answer = {};
+    dropLargeSlot();
+    if (answer.close) {
+        closeAfterSending();
+        return;
+    }
+    m_stage = Stage::Idle;
+    arm(m_host.config().ioTimeoutMs, "idle too long, closed");
+    readFrames();
+}
+
+void PeerConnection::send(const QByteArray &head, const QByteArray &tail)
+{
+    QByteArray header(wire::kFrameHeaderBytes, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(head.size() + tail.size()), header.data());
+    m_socket->write(header);
+    m_socket->write(head);
+    if (!tail.isEmpty())
+        m_socket->write(tail);
+}
+
+void PeerConnection::closeAfterSending()
+{
+    m_stage = Stage::Closing;
+    arm(m_host.config().ioTimeoutMs, "answer not taken in time, closed");
+    m_socket->disconnectFromHost();
+}
+
+void PeerConnection::end(const QString &why)
+{
+    if (m_stage == Stage::Ended)
+        return;
+    if (!why.isEmpty() && m_stage != Stage::Closing)
+        qWarning("connection %s: %s", qPrintable(m_peer), qPrintable(why));
+    m_stage = Stage::Ended;
+    m_deadline.stop();
+    dropLargeSlot();
+    m_socket->abort();
+    m_host.ended(*this);
+}

@@ -1,0 +1,85 @@
+#pragma once
+#include "connection_worker.h"
+
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTimer>
+#include <memory>
+
+class QSslSocket;
+
+struct ServerTls {
+    QSslCertificate certificate;
+    QSslKey privateKey;
+    bool enabled() const { return !certificate.isNull() && !privateKey.isNull(); }
+};
+
+class PeerConnection;
+
+// What a connection needs from its server: settings, and a worker for each complete frame.
+class PeerHost {
+public:
+    virtual ~PeerHost() = default;
+    virtual const ServerConfig &config() const = 0;
+    virtual const ServerTls &tls() const = 0;
+    // Runs the hello or a request on a worker; the answer comes back through deliver().
+    virtual void runHello(PeerConnection &c, QByteArray frame) = 0;
+    virtual void runRequest(PeerConnection &c, QByteArray frame) = 0;
+    // The connection has ended; the host deletes it later.
+    virtual void ended(PeerConnection &c) = 0;
+    // A large request costs several times its size while it is read, decoded and answered: only a
+    // few run at once. True when `c` may go on now; otherwise the host calls c.resume() later.
+    virtual bool takeLargeSlot(PeerConnection &c) = 0;
+    virtual void giveLargeSlot() = 0;
+};
+
+// One accepted connection on the server's I/O thread. It reads frames as bytes arrive, without
+// blocking, and hands each complete frame to a worker; while a peer is silent or slow it costs a
+// socket and a buffer, never a thread. Deadlines: the TLS handshake and hello together, each whole
+// request from its first byte, and the silence between requests.
+class PeerConnection : public QObject {
+public:
+    PeerConnection(quint64 id, std::unique_ptr<QSslSocket> socket, PeerHost &host);
+    ~PeerConnection() override;
+
+    void start();                            // serve: TLS handshake when on, then the hello
+    void refuse(const QByteArray &error);    // send this error (after the TLS handshake) and close
+    void deliver(WorkerAnswer answer);       // a worker's answer to the frame handed over last
+    void resume();                           // a large-request slot is free for this connection
+
+    quint64 id() const { return m_id; }
+    const QString &address() const { return m_address; }
+    const QString &peer() const { return m_peer; }
+    const std::optional<Caller> &caller() const { return m_caller; }
+    bool admitted() const { return m_admitted; }
+
+private:
+    enum class Stage { Handshake, Hello, Idle, Frame, Busy, Closing, Ended };
+
+    void begin();
+    void beginAfterHandshake();
+    void readFrames();
+    void frameComplete();
+    void send(const QByteArray &head, const QByteArray &tail = {});
+    void closeAfterSending();
+    void arm(int ms, const char *why);
+    void end(const QString &why);
+    void dropLargeSlot();
+
+    quint64 m_id;
+    std::unique_ptr<QSslSocket> m_socket;
+    PeerHost &m_host;
+    QString m_address;
+    QString m_peer;
+    Stage m_stage = Stage::Handshake;
+    bool m_admitted = false;
+    QByteArray m_refusal;        // when refusing: the error sent once the handshake is done
+    QByteArray m_header;
+    qint64 m_needed = -1;        // payload length of the frame being read; -1 while reading its header
+    QByteArray m_frame;
+    bool m_waitsForSlot = false;
+    bool m_holdsSlot = false;
+    std::optional<Caller> m_caller;
+    QTimer m_deadline;
+    const char *m_deadlineWhy = "";
+};
