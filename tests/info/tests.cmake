@@ -1,0 +1,8 @@
+# The dealer's information: announcements, start-up rates, marquee, banner, opening adverts, the
+# files tab and document download, the mail form.
+morvatek_add_test(tst_info_rules
+  SOURCES info/tst_info_rules.cpp
+  LIBS morvatek_info)
+morvatek_add_test(tst_info_screens
+  SOURCES info/tst_info_screens.cpp
+  LIBS morvatek_test_support)
