@@ -2,6 +2,7 @@
 #include "admin.h"
 #include "database.h"
 #include "demo_seed.h"
+#include "rates_updater.h"
 #include "http_side.h"
 #include "methods_all.h"
 #include "rpc_server.h"
@@ -28,8 +29,9 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
     const QCommandLineOption key(QStringLiteral("tls-key"), QStringLiteral("PEM private key."), QStringLiteral("file"));
     const QCommandLineOption update(QStringLiteral("update-file"), QStringLiteral("Program update served to clients."), QStringLiteral("file"));
     const QCommandLineOption threads(QStringLiteral("threads"), QStringLiteral("Worker threads (default 64)."), QStringLiteral("n"));
+    const QCommandLineOption rates(QStringLiteral("rates-url"), QStringLiteral("Daily exchange rates in the central bank's XML form, read at start and once a day."), QStringLiteral("url"));
     const QCommandLineOption http(QStringLiteral("http-port"), QStringLiteral("Port of the HTTP side (/ip.php, /health); 0 or absent: off."), QStringLiteral("port"));
-    p.addOptions({listen, port, db, demoOpt, stock, cert, key, update, threads, http});
+    p.addOptions({listen, port, db, demoOpt, stock, cert, key, update, threads, http, rates});
     p.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("admin <verb> ...: back-office command (admin help lists the verbs)."));
     p.process(app);
     adminArgs = p.positionalArguments();
@@ -44,6 +46,7 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
     config.tlsCertificate = p.value(cert);
     config.tlsPrivateKey = p.value(key);
     config.updateFile = p.value(update);
+    config.ratesUrl = p.value(rates);
     if (ok && p.isSet(threads))
         config.workerThreads = p.value(threads).toInt(&ok);
     if (ok && p.isSet(http))
@@ -107,6 +110,15 @@ int main(int argc, char **argv)
             return 1;
         }
         out << "morvatek-server HTTP side on " << config.listenAddress.toString() << ':' << httpPort << Qt::endl;
+    }
+    std::unique_ptr<RatesUpdater> ratesUpdater;
+    if (!config.ratesUrl.isEmpty()) {
+        ratesUpdater = std::make_unique<RatesUpdater>(config, QUrl::fromUserInput(config.ratesUrl));
+        QObject::connect(ratesUpdater.get(), &RatesUpdater::fetched, [](bool stored, const QString &problem) {
+            if (!stored)
+                qWarning("morvatek-server: exchange rates not updated: %s", qPrintable(problem));
+        });
+        ratesUpdater->start();
     }
     return app.exec();
 }

@@ -13,4 +13,5 @@ struct ServerConfig {
     int ioTimeoutMs = 30000;         // a peer silent this long is dropped
     int workerThreads = 64;
     QString updateFile;              // served by DosyaIndir
+    QString ratesUrl;                // daily exchange rates (central bank XML); empty: set by hand
 };

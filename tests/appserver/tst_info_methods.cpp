@@ -4,11 +4,13 @@
 #include "info_content.h"
 #include "methods_core.h"
 #include "methods_info.h"
+#include "rates_updater.h"
 #include "server/remote_error.h"
 #include "server/server_methods.h"
 #include "support/test_server.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,6 +80,29 @@ private slots:
         QCOMPARE(usd, 34.5);
         QCOMPARE(eur, 37.25);
         QVERIFY_THROWS_EXCEPTION(RemoteError, storeExchangeRates(d, {0, 37.25, {}}, QStringLiteral("test")));
+    }
+
+    void ratesFromAConfiguredUrl()
+    {
+        // The fixture stands in for the bank's page; a page that cannot be read keeps the rates.
+        RatesUpdater updater(m_server->config(), QUrl::fromLocalFile(TestServer::fixture(QStringLiteral("info/today.xml"))));
+        QSignalSpy fetched(&updater, &RatesUpdater::fetched);
+        updater.start();
+        QVERIFY(fetched.wait(10000));
+        QCOMPARE(fetched.last().at(0).toBool(), true);
+        RatesUpdater missing(m_server->config(), QUrl::fromLocalFile(m_files.filePath(QStringLiteral("yok.xml"))));
+        QSignalSpy failed(&missing, &RatesUpdater::fetched);
+        missing.fetchNow();
+        QVERIFY(failed.wait(10000));
+        QCOMPARE(failed.last().at(0).toBool(), false);
+
+        auto c = m_server->connectAs(m_login);
+        TServerMethods1Client proxy(*c);
+        double usd = 0;
+        double eur = 0;
+        QCOMPARE(proxy.KurlariAl(usd, eur), 1);
+        QCOMPARE(usd, 34.8518);
+        QCOMPARE(eur, 36.7244);
     }
 
     void announcementsAndAdvertsInTheirOrder()
