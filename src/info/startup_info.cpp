@@ -6,6 +6,7 @@
 #include "ui/marquee.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QLabel>
 #include <QMovie>
 
@@ -56,7 +57,10 @@ bool showBannerGif(QLabel *banner, const QByteArray &gif)
     buffer->open(QIODevice::ReadOnly);
     movie->setDevice(buffer);
     movie->setFormat("gif");
-    if (!movie->isValid() || !movie->jumpToFrame(0))
+    // The first frame must decode: a GIF header alone is not a picture.
+    QBuffer probe;
+    probe.setData(gif);
+    if (!movie->isValid() || QImageReader(&probe, "gif").read().isNull())
         return false;
     QMovie *old = banner->movie();
     movie->setParent(banner);

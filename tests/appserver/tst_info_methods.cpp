@@ -200,8 +200,9 @@ private slots:
         // The sender is the logged-in user's workstation, not the one the request names.
         QCOMPARE(q.value(2).toString(), login.computerId);
         QVERIFY(q.value(4).isNull());
+        const QString pattern = QStringLiteral("%") + secret + QStringLiteral("%");
         QSqlQuery all = runQuery(d, QStringLiteral("SELECT COUNT(*) FROM mail_outbox WHERE subject LIKE ? OR body LIKE ?"),
-                                 {QStringLiteral("%") + secret + QLatin1Char('%'), QStringLiteral("%") + secret + QLatin1Char('%')});
+                                 {pattern, pattern});
         QVERIFY(all.next());
         QCOMPARE(all.value(0).toInt(), 0);
 

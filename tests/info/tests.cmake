@@ -6,3 +6,6 @@ morvatek_add_test(tst_info_rules
 morvatek_add_test(tst_info_screens
   SOURCES info/tst_info_screens.cpp
   LIBS morvatek_test_support)
+# Not a test: the main window on the demo data, for screenshots of the adverts, announcements and files.
+add_executable(info_demo info/info_demo.cpp)
+target_link_libraries(info_demo PRIVATE morvatek_test_support morvatek_strict)

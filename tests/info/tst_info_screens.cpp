@@ -3,6 +3,7 @@
 // adverts, the files tab with the document download, the mail form and the web-site item.
 #include "app/main_window.h"
 #include "gif_writer.h"
+#include "catalogue/item_lists.h"
 #include "info/announcements.h"
 #include "info/document_download.h"
 #include "info/documents.h"
@@ -11,6 +12,7 @@
 #include "info/startup_info.h"
 #include "info_content.h"
 #include "login/dialog_script.h"
+#include "login/message_dialog.h"
 #include "login/update_download.h"
 #include "login/workstation.h"
 #include "methods_account.h"
@@ -263,11 +265,12 @@ private slots:
         QCOMPARE(form->araedit->text(), QStringLiteral("FREN BALATASI"));
         QCOMPARE(form->sPageControl1->currentWidget(), form->sstoklistesi);
 
-        // The server gone: the connection message, and the rows stay.
-        form->sPageControl1->setCurrentWidget(form->syeniler);
+        // The server gone: the connection message, and the rows stay. (The lists the jumps opened
+        // have no server methods here: let their loads end first.)
+        QTRY_VERIFY(form->araedit->isEnabled() && !form->campaignItems->isLoading());
         m_dialogs->clearShown();
         form->bagc.settings().Port = 1;
-        form->sPageControl1->setCurrentWidget(form->sTabSheetduyuru);
+        screen.sTabSheetduyuruShow();
         QVERIFY(loaded.wait(10000));
         QCOMPARE(messages(), QStringList{QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!")});
         QCOMPARE(m_dialogs->shown().constFirst().kind, MessageKind::Error);
