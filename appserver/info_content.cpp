@@ -48,12 +48,11 @@ void storeExchangeRates(QSqlDatabase &db, const ExchangeRates &rates, const QStr
     if (!(rates.usd > 0) || !(rates.eur > 0))
         throw RemoteError(QStringLiteral("Kurlar sıfırdan büyük olmalı."), QStringLiteral("InvalidParameter"));
     const QString date = rates.date.isValid() ? rates.date.toString(Qt::ISODate) : QDate::currentDate().toString(Qt::ISODate);
-    inTransaction(db, [&] {
-        const QString sql = QStringLiteral(
-            "INSERT OR REPLACE INTO exchange_rates (currency, selling, rate_date, source) VALUES (?, ?, ?, ?)");
-        runQuery(db, sql, {QStringLiteral("USD"), rates.usd, date, source});
-        runQuery(db, sql, {QStringLiteral("EUR"), rates.eur, date, source});
-    });
+    // One statement: both rates change together, inside a caller's transaction or on their own.
+    runQuery(db,
+             QStringLiteral("INSERT OR REPLACE INTO exchange_rates (currency, selling, rate_date, source)"
+                            " VALUES ('USD', ?, ?, ?), ('EUR', ?, ?, ?)"),
+             {rates.usd, date, source, rates.eur, date, source});
 }
 
 std::optional<ExchangeRates> parseCentralBankRates(const QByteArray &xml)

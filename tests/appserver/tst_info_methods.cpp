@@ -1,5 +1,7 @@
 // The reference server's announcements, adverts, marquee, banner, rates, documents and mail to the
 // dealer, through the client's proxy.
+#include "admin.h"
+#include "admin_info.h"
 #include "info/hex_picture.h"
 #include "info_content.h"
 #include "methods_core.h"
@@ -103,6 +105,33 @@ private slots:
         QCOMPARE(proxy.KurlariAl(usd, eur), 1);
         QCOMPARE(usd, 34.8518);
         QCOMPARE(eur, 36.7244);
+    }
+
+    void adminVerbsCheckWhatTheyStore()
+    {
+        registerInfoAdminVerbs();
+        QSqlDatabase d = db();
+        QString printed;
+        QTextStream out(&printed);
+        const auto admin = [&](const QStringList &args) { return runAdmin(d, m_server->config(), args, out); };
+        const QString notAPicture = writeFile(QStringLiteral("duyuru.jpg"), "bu bir resim değil");
+        QCOMPARE(admin({QStringLiteral("announce"), notAPicture, QStringLiteral("Başlık")}), 1);
+        QCOMPARE(admin({QStringLiteral("banner"), notAPicture}), 1);
+        QCOMPARE(admin({QStringLiteral("rates"), QStringLiteral("0"), QStringLiteral("36")}), 2);
+        QCOMPARE(admin({QStringLiteral("rates-import"), notAPicture}), 1);
+        QCOMPARE(admin({QStringLiteral("add-document"), m_files.filePath(QStringLiteral("yok.pdf")), QStringLiteral("Yok")}), 1);
+        QSqlQuery none = runQuery(d, QStringLiteral("SELECT (SELECT COUNT(*) FROM announcements) + (SELECT COUNT(*) FROM info_pictures)"
+                                                    " + (SELECT COUNT(*) FROM documents)"));
+        QVERIFY(none.next());
+        QCOMPARE(none.value(0).toInt(), 0);
+        QCOMPARE(admin({QStringLiteral("rates"), QStringLiteral("34,5"), QStringLiteral("37.25")}), 0);
+        auto c = m_server->connectAs(m_login);
+        TServerMethods1Client proxy(*c);
+        double usd = 0;
+        double eur = 0;
+        QCOMPARE(proxy.KurlariAl(usd, eur), 1);
+        QCOMPARE(usd, 34.5);
+        QCOMPARE(eur, 37.25);
     }
 
     void announcementsAndAdvertsInTheirOrder()
