@@ -16,10 +16,12 @@
 #include <QHBoxLayout>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -144,6 +146,9 @@ Tbelgeindir::Tbelgeindir(QWidget *owner, qint32 y, const QString &badi, std::uni
     layout->addWidget(d->ProgressBar1);
     layout->addWidget(d->Panel1);
     resize(494, 272);
+    // Centred on the desktop, not on the opener.
+    if (const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 Tbelgeindir::~Tbelgeindir() = default;
@@ -251,7 +256,8 @@ void Tbelgeindir::receiveAndSave()
     d->saved = saveDocument(*data, adi);
     indirildi = true;
     bag->close();
-    d->sLabel1->setText(shown(QStringLiteral("Belge: ") % adi % QStringLiteral("\r\nMasaüstüne\r\nİndirildi")));
+    d->sLabel1->setText(shown(QStringLiteral("Belge: ") % QFileInfo(d->saved).fileName()
+                              % QStringLiteral("\r\nMasaüstüne\r\nİndirildi")));
     QApplication::beep();
     // A program or script is never started from here: the user finds it where it was saved.
     if (isProgramFile(d->saved)) {

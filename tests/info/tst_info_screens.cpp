@@ -432,6 +432,7 @@ private slots:
             QVERIFY(saved.open(QIODevice::ReadOnly));
             QCOMPARE(saved.readAll(), documentBytes(sent));
             QCOMPARE(window->savedPath(), saved.fileName());
+            QCOMPARE(text(window.get(), "sLabel1"), QStringLiteral("Belge: ") + savedAs + QStringLiteral("\nMasaüstüne\nİndirildi"));
         }
         QCOMPARE(m_opened, opened ? QList<QUrl>{QUrl::fromLocalFile(QDir(desktop()).filePath(savedAs))} : QList<QUrl>());
         if (line.startsWith(QLatin1Char('*')))
