@@ -5,14 +5,21 @@
 #include "server/remote_error.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 
 namespace {
+
+// Text needs the window system's fonts: the server itself runs without one, so its demo pictures
+// carry shapes only, while a program with a window (the screenshots) draws the titles too.
+bool canDrawText()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
 
 struct Poster {
     const char *title;
@@ -33,6 +40,14 @@ QImage drawPoster(QSize size, const Poster &poster)
     p.fillRect(image.rect(), fill);
     p.setPen(QPen(QColor(255, 255, 255, 90), 18));
     p.drawEllipse(QPoint(size.width() - 90, 80), 140, 140);
+    if (!canDrawText()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 200));
+        p.drawRoundedRect(QRect(30, 60, size.width() * 2 / 3, size.height() / 8), 12, 12);
+        p.drawRoundedRect(QRect(30, size.height() / 2 + 20, size.width() / 2, size.height() / 16), 8, 8);
+        p.end();
+        return image;
+    }
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setBold(true);
     font.setPixelSize(size.height() / 8);
@@ -70,6 +85,13 @@ QByteArray drawBanner()
         p.setBrush(QColor(255, 204, 0));
         p.setPen(Qt::NoPen);
         p.drawRect(0, 96, 458 * (i + 1) / 10, 20);
+        if (!canDrawText()) {
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPoint(40 + i * 40, 48), 24, 24);
+            p.end();
+            frames.append(frame);
+            continue;
+        }
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setBold(true);
         font.setPixelSize(26);
@@ -91,32 +113,36 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
     return path;
 }
 
+// A one-page PDF written by hand with the standard Helvetica font, so that no font of the window
+// system is needed.
 QByteArray priceListPdf()
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter pdf(&buffer);
-    pdf.setTitle(QStringLiteral("Morvatek Fiyat Listesi"));
-    pdf.setResolution(96);
-    QPainter p(&pdf);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(24);
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(40, 60, QStringLiteral("Morvatek Fiyat Listesi — Fren Grubu"));
-    font.setPixelSize(14);
-    font.setBold(false);
-    p.setFont(font);
-    const char *rows[] = {"FR-1001  Fren Balatası Ön        1.245,00 TL", "FR-1002  Fren Balatası Arka        985,50 TL",
-                          "FR-1003  Fren Diski Ön           1.890,00 TL", "FR-1004  Kampana Arka            1.120,00 TL"};
-    int y = 110;
-    for (const char *row : rows) {
-        p.drawText(40, y, QString::fromUtf8(row));
-        y += 28;
+    const QByteArray content = "BT /F1 20 Tf 50 780 Td (Morvatek Fiyat Listesi - Fren Grubu) Tj ET\n"
+                               "BT /F1 12 Tf 50 740 Td (FR-1001  Fren Balatasi On        1.245,00 TL) Tj ET\n"
+                               "BT /F1 12 Tf 50 720 Td (FR-1002  Fren Balatasi Arka        985,50 TL) Tj ET\n"
+                               "BT /F1 12 Tf 50 700 Td (FR-1003  Fren Diski On           1.890,00 TL) Tj ET\n"
+                               "BT /F1 12 Tf 50 680 Td (FR-1004  Kampana Arka            1.120,00 TL) Tj ET\n";
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >>"
+        " /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
     }
-    p.end();
-    return bytes;
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+           + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
 }
 
 QByteArray stockSheet()
