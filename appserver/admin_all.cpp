@@ -1,6 +1,8 @@
 #include "admin.h"
+#include "admin_info.h"
 
 // Each area adds one line here.
 void registerAllAdminVerbs()
 {
+    registerInfoAdminVerbs();
 }

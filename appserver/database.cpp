@@ -201,11 +201,47 @@ constexpr const char *kV4[] = {
     "INSERT INTO stock_search (stock_search) VALUES ('rebuild')",
 };
 
+// Version 8: what the dealer tells every user (announcements, opening adverts, the scrolling text in
+// settings 'marquee', the banner picture, exchange rates), the documents offered for download (the
+// files themselves lie in the documents folder beside the database) and the outbox of mails to the
+// dealer. No mail row holds a password.
+constexpr const char *kV8[] = {
+    "CREATE TABLE announcements ("
+    " id INTEGER PRIMARY KEY, sort_order INTEGER NOT NULL DEFAULT 0,"
+    " title TEXT NOT NULL DEFAULT '', jump TEXT NOT NULL DEFAULT ''," // Baslik, Arama
+    " picture BLOB)",                                                    // any common picture format
+    "CREATE TABLE opening_adverts ("
+    " id INTEGER PRIMARY KEY, sort_order INTEGER NOT NULL DEFAULT 0,"
+    " title TEXT NOT NULL DEFAULT '', jump TEXT NOT NULL DEFAULT '', picture BLOB)",
+    "CREATE TABLE info_pictures (name TEXT PRIMARY KEY, data BLOB NOT NULL)", // 'banner'
+    "CREATE TABLE exchange_rates ("
+    " currency TEXT PRIMARY KEY CHECK (currency IN ('USD', 'EUR')),"
+    " selling REAL NOT NULL CHECK (selling > 0),"
+    " rate_date TEXT NOT NULL, source TEXT NOT NULL)",
+    "CREATE TABLE documents ("
+    " id INTEGER PRIMARY KEY," // SIRANO
+    " description TEXT NOT NULL," // ACIKLAMA
+    " file_name TEXT NOT NULL," // the name the client saves under
+    " stored_name TEXT NOT NULL UNIQUE," // the file in the documents folder
+    " size INTEGER NOT NULL,"
+    " added_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')))",
+    "CREATE TABLE mail_outbox ("
+    " id INTEGER PRIMARY KEY,"
+    " created_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')),"
+    " user_id INTEGER, customer_id INTEGER, computer_id TEXT NOT NULL DEFAULT '',"
+    " subject TEXT NOT NULL, body TEXT NOT NULL,"
+    " sent_at TEXT, attempts INTEGER NOT NULL DEFAULT 0,"
+    " next_attempt_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')),"
+    " last_error TEXT NOT NULL DEFAULT '')",
+    "CREATE INDEX mail_outbox_pending ON mail_outbox(next_attempt_at) WHERE sent_at IS NULL",
+};
+
 constexpr Migration kMigrations[] = {
     {1, kV1},
     {2, kV2},
     {3, kV3},
     {4, kV4},
+    {8, kV8},
 };
 
 } // namespace

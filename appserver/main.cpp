@@ -2,6 +2,7 @@
 #include "admin.h"
 #include "database.h"
 #include "demo_seed.h"
+#include "rates_updater.h"
 #include "http_side.h"
 #include "methods_all.h"
 #include "rpc_server.h"
@@ -31,8 +32,9 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
     const QCommandLineOption plain(QStringLiteral("allow-plain"), QStringLiteral("Serve other hosts without TLS (passwords cross the network in clear)."));
     const QCommandLineOption maxConn(QStringLiteral("max-connections"), QStringLiteral("Open connections at most (default 1000)."), QStringLiteral("n"));
     const QCommandLineOption maxPerAddress(QStringLiteral("max-per-address"), QStringLiteral("Open connections per client address at most (default 64)."), QStringLiteral("n"));
+    const QCommandLineOption rates(QStringLiteral("rates-url"), QStringLiteral("Daily exchange rates in the central bank's XML form, read at start and once a day."), QStringLiteral("url"));
     const QCommandLineOption http(QStringLiteral("http-port"), QStringLiteral("Port of the HTTP side (/ip.php, /health); 0 or absent: off."), QStringLiteral("port"));
-    p.addOptions({listen, port, db, demoOpt, stock, cert, key, update, threads, http, plain, maxConn, maxPerAddress});
+    p.addOptions({listen, port, db, demoOpt, stock, cert, key, update, threads, http, plain, maxConn, maxPerAddress, rates});
     p.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("admin <verb> ...: back-office command (admin help lists the verbs)."));
     p.process(app);
     adminArgs = p.positionalArguments();
@@ -47,6 +49,7 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
     config.tlsCertificate = p.value(cert);
     config.tlsPrivateKey = p.value(key);
     config.updateFile = p.value(update);
+    config.ratesUrl = p.value(rates);
     if (ok && p.isSet(threads))
         config.workerThreads = p.value(threads).toInt(&ok);
     config.allowPlainRemote = p.isSet(plain);
@@ -115,6 +118,15 @@ int main(int argc, char **argv)
             return 1;
         }
         out << "morvatek-server HTTP side on " << config.listenAddress.toString() << ':' << httpPort << Qt::endl;
+    }
+    std::unique_ptr<RatesUpdater> ratesUpdater;
+    if (!config.ratesUrl.isEmpty()) {
+        ratesUpdater = std::make_unique<RatesUpdater>(config, QUrl::fromUserInput(config.ratesUrl));
+        QObject::connect(ratesUpdater.get(), &RatesUpdater::fetched, [](bool stored, const QString &problem) {
+            if (!stored)
+                qWarning("morvatek-server: exchange rates not updated: %s", qPrintable(problem));
+        });
+        ratesUpdater->start();
     }
     return app.exec();
 }

@@ -6,8 +6,7 @@
 namespace {
 
 // One row for the customer the login record names (none yet: a salesperson before choosing): basket lines, new items, campaign items,
-// announcements (whole numbers) and the open balance (debit minus credit). The announcements have no
-// table on this server yet, so they count 0.
+// announcements (whole numbers) and the open balance (debit minus credit).
 void balonGetir(CallContext &ctx, rpc::BalonGetir &args)
 {
     if (!args.bil)
@@ -18,7 +17,7 @@ void balonGetir(CallContext &ctx, rpc::BalonGetir &args)
         QStringLiteral("SELECT (SELECT COUNT(*) FROM basket_lines WHERE customer_id = ?) AS SEPET,"
                        " (SELECT COUNT(*) FROM stock_items WHERE is_new = 1) AS YENISTOK,"
                        " (SELECT COUNT(*) FROM stock_items WHERE campaign > 0) AS KAMPANYALI,"
-                       " 0 AS DUYURU,"
+                       " (SELECT COUNT(*) FROM announcements) AS DUYURU,"
                        " COALESCE((SELECT debit - credit FROM customers WHERE id = ?), 0.0) AS BAKIYE"),
         {customer, customer});
     args.result = tableFromQuery(q, {{QStringLiteral("BAKIYE"), ColumnType::Double}});

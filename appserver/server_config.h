@@ -20,4 +20,5 @@ struct ServerConfig {
     int preLoginCallsPerMinute = 30; // BuyukGetir and the account requests, per address
     int workerThreads = 8;           // run requests; connections wait on the I/O thread, not here
     QString updateFile;              // served by DosyaIndir
+    QString ratesUrl;                // daily exchange rates (central bank XML); empty: set by hand
 };

@@ -8,6 +8,9 @@
 #include "basket/basket_tab.h"
 #include "catalogue/item_lists.h"
 #include "catalogue/stock_list.h"
+#include "info/announcements.h"
+#include "info/documents.h"
+#include "info/startup_info.h"
 #include "login/account_request.h"
 #include "login/gui_thread.h"
 #include "login/message_dialog.h"
@@ -15,6 +18,7 @@
 #include "server/remote_call.h"
 #include "server/server_methods.h"
 #include "ui/background_task.h"
+#include "ui/marquee.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -152,19 +156,45 @@ void TForm1::startStartupTask()
     const QPointer<TForm1> form(this);
     std::shared_ptr<const RemoteConnection> connection = bagc.clone();
     auto bilgi = std::shared_ptr<const TSonucBilgisi>(copyOfRecord(sbilgi));
-    startTask<bool>(
+    const QPointer<Marquee> band(kayanyazi);
+    const QPointer<QLabel> banner(RxGIFAnimator1);
+    _acilisadet = 0;
+    startTask<qint32>(
         this,
-        [form, connection, bilgi] {
+        [form, connection, bilgi, band, banner] {
             runOnGuiThread([&] {
                 if (form)
                     form->AnaBilgiAl();
             });
-            // The exchange rates (KurlariYaz), the scrolling text, the banner (BannerREsimAl) and
-            // the opening-advert count (AcilisReklamAdetAl) join here, in this order, before BalonYaz.
+            KurlariYaz(
+                *connection,
+                [form](double usd, double eur) {
+                    if (form) {
+                        form->_USDKUR = usd;
+                        form->_EURKUR = eur;
+                    }
+                },
+                [form](const QString &text) {
+                    if (form) {
+                        form->kurlabel->setText(text);
+                        form->kurlabel->show();
+                    }
+                });
+            KayanYaziYukle(*connection, band);
+            BannerREsimAl(*connection, banner);
+            const qint32 adverts = AcilisReklamAdetAl(*connection, [form](qint32 count) {
+                if (form)
+                    form->setTabCaption(form->sTabSheetduyuru, QString::number(count) + QStringLiteral("=Duyurular"));
+            });
             BalonYaz(form, *connection, *bilgi);
-            return true;
+            return adverts;
         },
-        [this](bool) { emit startupFinished(); });
+        [this](qint32 adverts) {
+            _acilisadet = adverts;
+            emit startupFinished();
+            // After the signal, so that whoever waits for the start-up is not held by the modal window.
+            QTimer::singleShot(0, this, &TForm1::AcilisReklamlariniGoster);
+        });
 }
 
 void TForm1::AnaBilgiAl()

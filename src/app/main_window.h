@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 
+class AnnouncementsScreen;
 class BasketLineEditor;
+class DocumentsScreen;
 class BasketTab;
 class BusyIndicator;
 class ItemListScreen;
@@ -122,6 +124,16 @@ public:
     std::unique_ptr<ItemListScreen> campaignItems;
     std::unique_ptr<BasketLineEditor> basketLines;
     std::unique_ptr<BasketTab> basketTab;
+    std::unique_ptr<AnnouncementsScreen> announcements;
+    std::unique_ptr<DocumentsScreen> documents;
+
+    // The jump of an announcement or an opening advert: the campaign tab, the new-items tab, or
+    // the text into araedit and the search, when araedit is enabled.
+    void DuyuruAtla(const QString &arama);
+    // The opening adverts, shown modally when the start-up found some (_acilisadet).
+    void AcilisReklamlariniGoster();
+    void M1Click();
+    void websitesi1Click();
 
     // TabHost: the tabs of sPageControl1, named by their sheet (page widget).
     QString tabCaption(const QWidget *sheet) const override;

@@ -268,7 +268,7 @@ void TForm1::buildMenu()
         action = Genelmenu->addSeparator();
         action->setObjectName(QLatin1String(name));
     };
-    // M1 and websitesi1 get their actions with the mail and web-site screens.
+    // M1 and websitesi1 are wired with the screens (main_window_screens.cpp).
     item(M1, "M1", QStringLiteral("İstek ve Görüşlerinizi Gönderin"));
     separator(N8, "N8");
     item(N4, "N4", QStringLiteral("Şifre Değiştirme İsteği"));

@@ -6,6 +6,15 @@
 #include "basket/basket_tab.h"
 #include "catalogue/item_lists.h"
 #include "catalogue/stock_list.h"
+#include "info/announcements.h"
+#include "info/documents.h"
+#include "info/jump.h"
+#include "info/mail_form.h"
+#include "info/opening_adverts.h"
+#include "ui/shell_open.h"
+
+#include <QAction>
+#include <QLineEdit>
 
 void TForm1::buildScreens()
 {
@@ -16,6 +25,8 @@ void TForm1::buildScreens()
     campaignItems = ItemListScreen::campaignItems(session, *this, skampanyali, gifkampanyali);
     basketTab = std::make_unique<BasketTab>(session, *this, ssepet);
     basketLines = std::make_unique<BasketLineEditor>(session, *basketTab, this);
+    announcements = std::make_unique<AnnouncementsScreen>(session, *this, sTabSheetduyuru, gifduyuru);
+    documents = std::make_unique<DocumentsScreen>(session, *this, tabdosyalar, gifdosyalar);
 
     // -- wiring --
     const auto openItem = [this](ItemSource source, MemTable &table, qint32 stokno) {
@@ -26,6 +37,55 @@ void TForm1::buildScreens()
     connect(campaignItems.get(), &ItemListScreen::itemChosen, this, openItem);
     connect(basketTab.get(), &BasketTab::lineChangeRequested, this,
             [this](qint32 sirano) { basketLines->openForBasketLine(sirano); });
+    connect(announcements.get(), &AnnouncementsScreen::jumpRequested, this, &TForm1::DuyuruAtla);
+    connect(M1, &QAction::triggered, this, &TForm1::M1Click);
+    connect(websitesi1, &QAction::triggered, this, &TForm1::websitesi1Click);
+}
+
+void TForm1::DuyuruAtla(const QString &arama)
+{
+    switch (jumpKind(arama)) {
+    case JumpKind::None:
+        break;
+    case JumpKind::Campaign:
+        activateTab(skampanyali);
+        break;
+    case JumpKind::NewItems:
+        activateTab(syeniler);
+        break;
+    case JumpKind::Search:
+        araedit->setText(arama);
+        if (araedit->isEnabled())
+            stockList->Ara();
+        break;
+    }
+}
+
+void TForm1::AcilisReklamlariniGoster()
+{
+    if (_acilisadet == 0)
+        return;
+    const std::unique_ptr<Tacilisreklam> reklam = Tacilisreklam::Ac(this, bagc, sbilgi);
+    if (reklam->exec() != QDialog::Accepted)
+        return;
+    const QString arama = reklam->arama;
+    DuyuruAtla(arama);
+}
+
+void TForm1::M1Click()
+{
+    const std::unique_ptr<Tmailform> form = Tmailform::Ac(this, bagc, sbilgi);
+    form->exec();
+}
+
+void TForm1::websitesi1Click()
+{
+    // The caption is the configured address; it is opened as a web address with the path "/".
+    QUrl site = QUrl::fromUserInput(websitesi1->text());
+    site.setPath(QStringLiteral("/"));
+    openWithSystem(site);
+    araedit->selectAll();
+    araedit->setFocus();
 }
 
 void TForm1::adaptScreensToCustomerType()

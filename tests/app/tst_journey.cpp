@@ -8,6 +8,7 @@
 #include "basket/order_submission.h"
 #include "catalogue/stock_list.h"
 #include "demo_seed.h"
+#include "info/opening_adverts.h"
 #include "login/dialog_script.h"
 #include "login/message_dialog.h"
 #include "methods_all.h"
@@ -110,10 +111,13 @@ private slots:
         const TSonucBilgisi login = demoLogin();
         QCOMPARE(login.CARINO, 1001);
         bool started = false;
+        // The demo's opening adverts greet every start; the user closes them.
+        ModalDriver<Tacilisreklam> closeAdverts([](Tacilisreklam *reklam) { reklam->reject(); });
         const auto window = openMainWindow(
             login, [](TForm1 &f) { f.bagc.setIdentity({f.sbilgi.BILGISAYARID, f.sbilgi.ADI, f.sbilgi.SIFRE}); },
             &started);
         QVERIFY(started);
+        QTRY_VERIFY(closeAdverts.acted());
         TForm1 &form = *window;
         QStringList confirmed;
         form.basketTab->order().setConfirmation([&confirmed](const QString &summary) {

@@ -24,3 +24,6 @@ morvatek_add_test(tst_appserver_dispatch
 morvatek_add_test(tst_appserver_peers
   SOURCES appserver/tst_peers.cpp
   LIBS morvatek_core morvatek_appserver)
+morvatek_add_test(tst_info_methods
+  SOURCES appserver/tst_info_methods.cpp
+  LIBS morvatek_test_support)
