@@ -1,6 +1,9 @@
 #include "admin.h"
 
+void registerSalesAdminVerbs();
+
 // Each area adds one line here.
 void registerAllAdminVerbs()
 {
+    registerSalesAdminVerbs();
 }

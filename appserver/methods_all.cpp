@@ -4,6 +4,7 @@
 #include "methods_catalogue.h"
 #include "methods_core.h"
 #include "methods_main.h"
+#include "methods_sales.h"
 #include "methods_update.h"
 
 void registerAllMethods(MethodRegistry &registry)
@@ -14,4 +15,5 @@ void registerAllMethods(MethodRegistry &registry)
     registerMainMethods(registry);
     registerBasketMethods(registry);
     registerCatalogueMethods(registry);
+    registerSalesMethods(registry);
 }

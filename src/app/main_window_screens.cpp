@@ -6,6 +6,10 @@
 #include "basket/basket_tab.h"
 #include "catalogue/item_lists.h"
 #include "catalogue/stock_list.h"
+#include "sales/customer_selection.h"
+
+#include <QLineEdit>
+#include <QPushButton>
 
 void TForm1::buildScreens()
 {
@@ -26,6 +30,24 @@ void TForm1::buildScreens()
     connect(campaignItems.get(), &ItemListScreen::itemChosen, this, openItem);
     connect(basketTab.get(), &BasketTab::lineChangeRequested, this,
             [this](qint32 sirano) { basketLines->openForBasketLine(sirano); });
+    connect(musteritus, &QPushButton::clicked, this, &TForm1::musteritusClick);
+}
+
+CustomerChoice TForm1::CariSecimiAc(QWidget *owner)
+{
+    return chooseCustomer(owner, bagc, sbilgi);
+}
+
+void TForm1::musteritusClick()
+{
+    if (CariSecimiAc(this) == CustomerChoice::Failed)
+        return;   // the window never opened: nothing changed
+    AnaBilgiAl();
+    basketTab->reload();
+    stockList->clearForNewCustomer();
+    activateTab(sstoklistesi);
+    araedit->selectAll();
+    araedit->setFocus();
 }
 
 void TForm1::adaptScreensToCustomerType()
