@@ -20,8 +20,8 @@ QString saveReport(const QByteArray &pdf, int raporno, qint32 carino, QString *r
     const QString path = folder % u'/' % reportFileName(raporno, carino);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit()) {
-        *reason = QStringLiteral("Rapor kaydedilemedi:\n%1\n%2\nDosya başka bir programda açıksa kapatıp tekrar deneyin.")
-                      .arg(QDir::toNativeSeparators(path), file.errorString());
+        *reason = QStringLiteral("Rapor kaydedilemedi:\n%1\nDosya başka bir programda açıksa kapatıp tekrar deneyin.")
+                      .arg(QDir::toNativeSeparators(path));
         return {};
     }
     return path;

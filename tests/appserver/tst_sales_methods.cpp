@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 
 #include <cmath>
+#include <map>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -88,8 +89,16 @@ class SalesMethodsTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestServer> m_server;
+    std::map<QString, std::unique_ptr<RemoteConnection>> m_connections;
 
-    std::unique_ptr<RemoteConnection> as(const TestLogin &login) { return m_server->connectAs(login); }
+    // One logged-in connection per user for the whole run (each login hashes a password).
+    RemoteConnection *as(const TestLogin &login)
+    {
+        std::unique_ptr<RemoteConnection> &c = m_connections[login.user];
+        if (!c)
+            c = m_server->connectAs(login);
+        return c.get();
+    }
 
 private slots:
     void initTestCase() { m_server = std::make_unique<TestServer>(allMethods(), prepare); }
@@ -148,7 +157,7 @@ private slots:
         TServerMethods1Client proxy(*c);
         const MemTable *t = proxy.CariAra(record(), QStringLiteral("ÇUKUROVA"));
         QCOMPARE(t->rowCount(), 1);
-        const auto cell = [t](const char *column) { return t->value(0, t->columnIndex(QLatin1String(column))); };
+        const auto cell = [t](const char *column) { return t->value(0, t->columnIndex(QString::fromLatin1(column))); };
         QCOMPARE(cell("CARINO").toInt(), 1);
         QCOMPARE(cell("SATICISI").toString(), QStringLiteral("Murat Yıldırım"));
         QCOMPARE(cell("TLBAKIYE").toDouble(), 400.0);

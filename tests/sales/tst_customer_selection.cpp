@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "basket/basket_tab.h"
 #include "login/dialog_script.h"
+#include "login/message_dialog.h"
 #include "methods_all.h"
 #include "server/json_form.h"
 #include "sales/customer_selection.h"
@@ -22,6 +23,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -133,6 +135,7 @@ private slots:
     }
     void init()
     {
+        m_dialogs.reset();   // one script at a time: the old one goes before the new one is made
         m_dialogs = std::make_unique<DialogScript>();
         m_exits.clear();
         m_opened.clear();
@@ -235,7 +238,7 @@ private slots:
         before.Kopyala(m_bilgim);
         bool stayedOpen = false;
         const CustomerChoice choice = open([&](Tseccari &w) {
-            QTest::keyClicks(w.NEdit1, how == 2 ? "yoktur" : "isik");
+            typeText(w.NEdit1, how == 2 ? u"yoktur"_s : u"isik"_s);
             QTest::keyClick(w.NEdit1, Qt::Key_Return);
             QCOMPARE(w.NEdit1->text(), how == 2 ? u"YOKTUR"_s : u"İSİK"_s);   // upper case as typed
             QCOMPARE(w.NEdit1->selectedText(), w.NEdit1->text());
@@ -289,6 +292,7 @@ private slots:
         qsizetype rows = -1;
         open([&](Tseccari &w) {
             w.sBitBtn2->click();
+            m_dialogs->answerNext(ButtonCode::Ok);
             m_bag.settings().Port = 1;   // nothing listens there
             m_bag.settings().connectTimeoutMs = 200;
             search(w, u"ışık"_s);
@@ -360,8 +364,11 @@ private slots:
     // A report the server cannot make, or one that cannot be saved: the reason, no file opened.
     void reportFailures()
     {
-        QDir(m_documents.path()).mkdir(u"rapor6_1.pdf"_s);   // a folder where the file should go
+        QFile::remove(m_documents.filePath(u"rapor6_1.pdf"_s));
+        QVERIFY(QDir(m_documents.path()).mkdir(u"rapor6_1.pdf"_s));   // a folder where the file should go
         const auto folder = qScopeGuard([this] { QDir(m_documents.path()).rmdir(u"rapor6_1.pdf"_s); });
+        m_dialogs->answerNext(ButtonCode::Ok);
+        m_dialogs->answerNext(ButtonCode::Ok);
         open([&](Tseccari &w) {
             const double today = std::floor(MemTable::daysFromDateTime(QDateTime::currentDateTime()));
             w.RaporAc(5, 1, QString(), today, today);
