@@ -55,7 +55,7 @@ std::unique_ptr<MemTable> customerTable(CallContext &ctx, const QString &conditi
     const CustomerScope scope = customerScope(ctx);
     QSqlQuery q = runQuery(ctx.db,
                            kCustomerSelect % QStringLiteral(" WHERE (") % scope.where % QStringLiteral(") AND (")
-                               % condition % QStringLiteral(") ORDER BY c.name, c.id"),
+                               % condition % QStringLiteral(") ORDER BY c.code, c.id"),
                            scope.values + values);
     return tableFromQuery(q, customerTypes(), keep);
 }
