@@ -91,12 +91,16 @@ class SalesMethodsTest : public QObject {
     std::unique_ptr<TestServer> m_server;
     std::map<QString, std::unique_ptr<RemoteConnection>> m_connections;
 
-    // One logged-in connection per user for the whole run (each login hashes a password).
+    // One user per login for the whole run (storing a login hashes its password); each test opens
+    // its connection afresh, as the server closes idle ones.
     RemoteConnection *as(const TestLogin &login)
     {
         std::unique_ptr<RemoteConnection> &c = m_connections[login.user];
         if (!c)
             c = m_server->connectAs(login);
+        c->close();
+        if (!c->open())
+            qWarning("the test server refused %s", qPrintable(login.user));
         return c.get();
     }
 
