@@ -15,6 +15,7 @@
 #include "support/modal_driver.h"
 #include "support/typing.h"
 #include "ui/grid/data_grid.h"
+#include "ui/grid/grid_view.h"
 #include "ui/open_with_system.h"
 
 #include <QAction>
@@ -171,7 +172,11 @@ private slots:
 
     void layout()
     {
+        // As the program runs: under an application style sheet, which stops palettes spreading.
+        qApp->setStyleSheet(u"QLineEdit { padding: 1px 4px; }"_s);
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
         open([](Tseccari &w) {
+            QVERIFY(w.cxGrid1DBTableView1->view()->viewport()->palette().color(QPalette::Base).lightness() < 80);
             QCOMPARE(w.windowTitle(), u"Cari Seçimi"_s);
             QCOMPARE(w.sepettus->toolTip(), u"Sipariş sepetinde \r\nstok olan carileri listeler."_s);
             QCOMPARE(w.sBitBtn2->toolTip(), u"Tüm Carileri Listeler"_s);
