@@ -236,12 +236,21 @@ constexpr const char *kV8[] = {
     "CREATE INDEX mail_outbox_pending ON mail_outbox(next_attempt_at) WHERE sent_at IS NULL",
 };
 
+// Version 9: a customer's payment terms (VADE, in days) and the due-date checks of the dealer's
+// accounting (in days and months; shown to salespeople, not enforced here).
+constexpr const char *kV9[] = {
+    "ALTER TABLE customers ADD COLUMN payment_days INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE customers ADD COLUMN due_check_days INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE customers ADD COLUMN due_check_months INTEGER NOT NULL DEFAULT 0",
+};
+
 constexpr Migration kMigrations[] = {
     {1, kV1},
     {2, kV2},
     {3, kV3},
     {4, kV4},
     {8, kV8},
+    {9, kV9},
 };
 
 } // namespace

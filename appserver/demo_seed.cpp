@@ -5,6 +5,7 @@
 #include "demo_catalogue.h"
 #include "demo_info.h"
 #include "demo_ordering.h"
+#include "demo_sales.h"
 #include "login/workstation.h"
 #include "server/remote_error.h"
 
@@ -126,6 +127,7 @@ void seedDemo(QSqlDatabase &db, const DemoOptions &options)
         seedStock(db, options);
         seedDemoOrdering(db);
         seedDemoInfo(db);
+        seedDemoSales(db);
         setSetting(db, kSeedMarker,
                    QStringLiteral("stock=%1 seed=%2").arg(options.stockItems).arg(options.randomSeed));
     });
@@ -139,6 +141,8 @@ QString demoLoginsText()
                    .arg(login.computerId, login.user, login.password)
                    .arg(login.userType)
                    .arg(login.active ? QString() : QStringLiteral(" (inactive)"));
+    for (const demo::SalesLogin &s : demo::kSalesLogins)
+        out += QStringLiteral("  %1 / %2 / %3 / %4\n").arg(s.login.computerId, s.login.user, s.login.password).arg(s.login.userType);
     if (const QString here = BilgisayarIdAl(); !here.trimmed().isEmpty())
         out += QStringLiteral("  %1 (this machine) / %2 / %3 / 0\n").arg(here, demo::kUser, demo::kPassword);
     return out;

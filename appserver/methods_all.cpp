@@ -5,6 +5,7 @@
 #include "methods_core.h"
 #include "methods_info.h"
 #include "methods_main.h"
+#include "methods_sales.h"
 #include "methods_update.h"
 
 void registerAllMethods(MethodRegistry &registry)
@@ -16,4 +17,5 @@ void registerAllMethods(MethodRegistry &registry)
     registerBasketMethods(registry);
     registerCatalogueMethods(registry);
     registerInfoMethods(registry);
+    registerSalesMethods(registry);
 }

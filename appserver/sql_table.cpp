@@ -54,7 +54,7 @@ void setCell(MemTable &t, qsizetype row, int col, const QVariant &v)
 
 } // namespace
 
-std::unique_ptr<MemTable> tableFromQuery(QSqlQuery &q, const ColumnTypeHints &hints)
+std::unique_ptr<MemTable> tableFromQuery(QSqlQuery &q, const ColumnTypeHints &hints, const RowFilter &keep)
 {
     const QSqlRecord record = q.record();
     QList<ColumnDesc> columns;
@@ -66,6 +66,8 @@ std::unique_ptr<MemTable> tableFromQuery(QSqlQuery &q, const ColumnTypeHints &hi
     auto table = std::make_unique<MemTable>();
     table->reset(columns);
     while (q.next()) {
+        if (keep && !keep(q))
+            continue;
         const qsizetype row = table->appendRow();
         for (int col = 0; col < columns.size(); ++col)
             setCell(*table, row, col, q.value(col));

@@ -30,7 +30,10 @@ for _ in $(seq 1 300); do
 done
 cat "$log"
 echo
-echo "Log in with user name DEMO and password DEMO123 (this machine is bound to that demo user)."
+# MORVATEK_DEMO_USER=SATICI (or SATICI2, YONETICI, ...) logs this machine in as that demo user.
+demo_user=${MORVATEK_DEMO_USER:-DEMO}
+"$build_dir/appserver/morvatek-server" --db "$data_dir/demo.sqlite" admin bind-workstation "$demo_user"
+echo "Log in as $demo_user with the password listed above (this machine is bound to that demo user)."
 
 # The public-IP page answers the loopback address, which equals the server's "public" address:
 # the client then uses the LAN address, loopback as well.

@@ -378,10 +378,13 @@ void Tgirisform::showBusy(bool on)
 
 bool Tgirisform::CariSec()
 {
-    // The customer selection for salespeople is not part of this version: the user is told, and
-    // the program ends as if the selection had been cancelled.
-    showNotice(QStringLiteral("Cari seçimi bu sürümde kullanılamıyor. Program kapatılacak."),
-               MessageKind::Information);
+    const CustomerChoice choice = customerSelection ? customerSelection(this) : CustomerChoice::NotChosen;
+    if (choice == CustomerChoice::Chosen)
+        return true;
+    if (choice == CustomerChoice::Failed) {
+        enterRetryState();
+        return false;
+    }
     endProcess(0);
     return false;
 }

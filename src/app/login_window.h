@@ -1,6 +1,10 @@
 #pragma once
+#include "session/customer_choice.h"
+
 #include <QDialog>
 #include <QString>
+
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -37,7 +41,11 @@ public:
     // The login call; runs on a worker and touches only the connection, the record and the id it
     // is given, all of which outlive this window.
     static bool BilgiGetir(RemoteConnection &connection, TSonucBilgisi &record, const QString &computerId);
-    // Salesperson users choose the customer to act for; false when the process was ended.
+    // Salesperson users choose the customer to act for, in the window the main window opens over
+    // `owner`. Unset: no choice is possible.
+    std::function<CustomerChoice(QWidget *owner)> customerSelection;
+    // False when no customer was chosen: the process was ended, or (the selection could not be
+    // opened) the login can be tried again.
     bool CariSec();
     void VersiyonGuncelle();
     void IstekFormuAc();

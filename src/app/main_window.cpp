@@ -42,6 +42,7 @@ constexpr int kLogoutDeadlineMs = 5000;
 bool showLoginWindow(TForm1 &form)
 {
     Tgirisform giris(&form, form.bagc, form.sbilgi);
+    giris.customerSelection = [&form](QWidget *owner) { return form.CariSecimiAc(owner); };
     return giris.exec() == QDialog::Accepted;
 }
 

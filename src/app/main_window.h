@@ -1,6 +1,7 @@
 #pragma once
 #include "login/login_record.h"
 #include "server/connection.h"
+#include "session/customer_choice.h"
 #include "session/session.h"
 #include "session/tab_host.h"
 #include "ui/count_caption.h"
@@ -63,6 +64,11 @@ public:
     void BalonSatiriYaz(const TabCounters &counters);
     // The adaptations to sbilgi.MusteriTipi made after login. Each grid adds its columns' part here.
     void MusteriTipineUyarla();
+
+    // The salesperson's customer selection over `owner` (after login, and for "Başka Cari Seç").
+    CustomerChoice CariSecimiAc(QWidget *owner);
+    // "Başka Cari Seç": another customer, then the header, basket and stock list follow it.
+    void musteritusClick();
 
     void Button3Click();
     void G1Click();

@@ -11,10 +11,12 @@
 #include "info/jump.h"
 #include "info/mail_form.h"
 #include "info/opening_adverts.h"
+#include "sales/customer_selection.h"
 #include "ui/shell_open.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 
 void TForm1::buildScreens()
 {
@@ -40,6 +42,7 @@ void TForm1::buildScreens()
     connect(announcements.get(), &AnnouncementsScreen::jumpRequested, this, &TForm1::DuyuruAtla);
     connect(M1, &QAction::triggered, this, &TForm1::M1Click);
     connect(websitesi1, &QAction::triggered, this, &TForm1::websitesi1Click);
+    connect(musteritus, &QPushButton::clicked, this, &TForm1::musteritusClick);
 }
 
 void TForm1::DuyuruAtla(const QString &arama)
@@ -84,6 +87,23 @@ void TForm1::websitesi1Click()
     QUrl site = QUrl::fromUserInput(websitesi1->text());
     site.setPath(QStringLiteral("/"));
     openWithSystem(site);
+    araedit->selectAll();
+    araedit->setFocus();
+}
+
+CustomerChoice TForm1::CariSecimiAc(QWidget *owner)
+{
+    return chooseCustomer(owner, bagc, sbilgi);
+}
+
+void TForm1::musteritusClick()
+{
+    if (CariSecimiAc(this) == CustomerChoice::Failed)
+        return;   // the window never opened: nothing changed
+    AnaBilgiAl();
+    basketTab->reload();
+    stockList->clearForNewCustomer();
+    activateTab(sstoklistesi);
     araedit->selectAll();
     araedit->setFocus();
 }

@@ -228,6 +228,13 @@ void StockListScreen::SpeedButton1Click()
     m_widgets.searchEdit->setFocus();
 }
 
+void StockListScreen::clearForNewCustomer()
+{
+    if (m_stock.isOpen())
+        emptyList();
+    m_tabs.setTabCaption(m_widgets.sheet, countCaption(0, QStringLiteral("=Stok Listesi")));
+}
+
 void StockListScreen::sstoklistesiShow()
 {
     cxGrid1DBTableView1->setLook(GridLook::Whiteprint);

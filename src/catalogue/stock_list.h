@@ -42,6 +42,8 @@ public:
     void SpeedButton2Click();
     // "Temizle": empties the list, while araedit is enabled.
     void SpeedButton1Click();
+    // Another customer was chosen: the list priced for the previous one goes ("0=Stok Listesi").
+    void clearForNewCustomer();
     void sstoklistesiShow();
     // Price columns or price cell, row heights and column widths for the window's current width.
     void applyLayoutRule();

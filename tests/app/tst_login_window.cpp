@@ -267,10 +267,10 @@ private slots:
                                    << true;
         QTest::newRow("unknown workstation") << ayse << 1 << false << 6 << 3 << typed << pw << false << none << false
                                              << true << 0 << false;
-        const QString noSelection = QStringLiteral("Cari seçimi bu sürümde kullanılamıyor. Program kapatılacak.");
-        QTest::newRow("salesperson 1") << ayse << 1 << true << 6 << 1 << typed << pw << false << noSelection << false
+        // Without a selection window to open, a salesperson cannot go on.
+        QTest::newRow("salesperson 1") << ayse << 1 << true << 6 << 1 << typed << pw << false << none << false
                                        << false << 0 << true;
-        QTest::newRow("salesperson 2") << ayse << 1 << true << 6 << 2 << typed << pw << false << noSelection << false
+        QTest::newRow("salesperson 2") << ayse << 1 << true << 6 << 2 << typed << pw << false << none << false
                                        << false << 0 << true;
     }
     void outcomes()
@@ -342,6 +342,54 @@ private slots:
             QVERIFY(f->button1()->isEnabled());
             QCOMPARE(QApplication::focusWidget(), f->adi());
             QCOMPARE(f->adi()->selectedText(), f->adi()->text());
+        }
+    }
+
+    // A salesperson's login goes through the customer selection the main window opens: a choice
+    // completes the login, closing it ends the program, a selection that cannot open lets the
+    // user try again. Other user types never see it.
+    void salespersonSelection_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("exitCode");   // -1: the process goes on
+        QTest::newRow("type 1 chooses") << 1 << int(CustomerChoice::Chosen) << true << true << -1;
+        QTest::newRow("type 2 chooses") << 2 << int(CustomerChoice::Chosen) << true << true << -1;
+        QTest::newRow("type 1 closes the window") << 1 << int(CustomerChoice::NotChosen) << true << false << 0;
+        QTest::newRow("type 2 counters fail") << 2 << int(CustomerChoice::Failed) << true << false << -1;
+        QTest::newRow("type 0 is no salesperson") << 0 << int(CustomerChoice::NotChosen) << false << true << -1;
+    }
+    void salespersonSelection()
+    {
+        QFETCH(int, type);
+        QFETCH(int, choice);
+        QFETCH(bool, asked);
+        QFETCH(bool, accepted);
+        QFETCH(int, exitCode);
+        TSonucBilgisi &r = f->script->record;
+        r.ADI = QStringLiteral("AYŞE");
+        r.AKTIF = 1;
+        r.Varmi = true;
+        r.Version = 6;
+        r.MusteriTipi = type;
+        Tgirisform &w = f->open();
+        QWidget *owner = nullptr;
+        w.customerSelection = [&owner, choice](QWidget *o) {
+            owner = o;
+            return CustomerChoice(choice);
+        };
+        typeText(f->adi(), QStringLiteral("ayşe"));
+        typeText(f->sifre(), QStringLiteral("gizli"));
+        f->button1()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(f->settled(), 15000);
+        QCOMPARE(owner, asked ? static_cast<QWidget *>(&w) : nullptr);
+        QCOMPARE(w.result() == QDialog::Accepted && !w.isVisible(), accepted);
+        QCOMPARE(f->exits, exitCode < 0 ? QList<int>() : QList<int>{exitCode});
+        if (!accepted && exitCode < 0) {
+            QVERIFY(f->button1()->isEnabled());
+            QCOMPARE(QApplication::focusWidget(), f->adi());
         }
     }
 

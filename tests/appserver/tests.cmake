@@ -27,3 +27,6 @@ morvatek_add_test(tst_appserver_peers
 morvatek_add_test(tst_info_methods
   SOURCES appserver/tst_info_methods.cpp
   LIBS morvatek_test_support)
+morvatek_add_test(tst_sales_methods
+  SOURCES appserver/tst_sales_methods.cpp
+  LIBS morvatek_core morvatek_appserver)

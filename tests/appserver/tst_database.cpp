@@ -70,8 +70,9 @@ private slots:
         QCOMPARE(setting(db, QStringLiteral("client_version")), QStringLiteral("6"));
 
         runQuery(db, QStringLiteral("INSERT INTO salespeople (id, name) VALUES (7, 'Kalır')"));
-        // Versions are numbered by subsystem and may leave gaps: count what the first start applied.
+        // Versions are applied by number, so the numbers need not be contiguous.
         const int applied = scalar(db, QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt();
+        QVERIFY(applied >= 1 && applied <= version);
         migrate(db);   // a second start
         QCOMPARE(schemaVersion(db), version);
         QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt(), applied);

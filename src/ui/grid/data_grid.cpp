@@ -300,7 +300,13 @@ void DataGrid::setLook(GridLook look)
     m_look = look;
     const LookColors &colors = look == GridLook::Whiteprint ? kWhiteprint : kDarkroom;
     // A palette, not a style sheet: a style sheet on the view would replace the palette's colours.
-    setPalette(lookPalette(palette(), colors));
+    // Under the application's style sheet a palette no longer reaches the children by itself, so
+    // the parts of the grid get it one by one.
+    const QPalette skin = lookPalette(palette(), colors);
+    setPalette(skin);
+    for (QWidget *part : {static_cast<QWidget *>(m_view), m_view->viewport(), static_cast<QWidget *>(m_view->horizontalHeader()),
+                          static_cast<QWidget *>(m_view->verticalHeader()), static_cast<QWidget *>(m_footer)})
+        part->setPalette(skin);
 }
 
 void DataGrid::setRowHeight(int pixels)
