@@ -70,9 +70,11 @@ private slots:
         QCOMPARE(setting(db, QStringLiteral("client_version")), QStringLiteral("6"));
 
         runQuery(db, QStringLiteral("INSERT INTO salespeople (id, name) VALUES (7, 'Kalır')"));
+        // Versions are numbered by subsystem and may have gaps, so the count is compared with itself.
+        const int applied = scalar(db, QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt();
         migrate(db);   // a second start
         QCOMPARE(schemaVersion(db), version);
-        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt(), version);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt(), applied);
         QCOMPARE(scalar(db, QStringLiteral("SELECT name FROM salespeople WHERE id = 7")).toString(),
                  QStringLiteral("Kalır"));
     }
