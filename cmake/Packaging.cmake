@@ -11,8 +11,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/morvatek.svg
 
 install(TARGETS morvatek-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/morvatek-server.service
-  DESTINATION lib/systemd/system COMPONENT server)
-# Absolute: the configuration belongs in /etc whatever the prefix.
+  DESTINATION /lib/systemd/system COMPONENT server)
+# Absolute: the unit and the configuration belong where Debian 12 looks, whatever the prefix.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/morvatek-server.conf DESTINATION /etc/morvatek COMPONENT server)
 
 set(CPACK_GENERATOR DEB)
@@ -36,7 +36,7 @@ set(CPACK_COMPONENT_SERVER_DESCRIPTION
   "Morvatek Online Sipariş application server\n The reference server of the ordering service, over an SQLite database.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "libqt6sql6-sqlite")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
-  ${PROJECT_SOURCE_DIR}/packaging/postinst ${PROJECT_SOURCE_DIR}/packaging/prerm
+  ${PROJECT_SOURCE_DIR}/packaging/conffiles ${PROJECT_SOURCE_DIR}/packaging/postinst ${PROJECT_SOURCE_DIR}/packaging/prerm
   ${PROJECT_SOURCE_DIR}/packaging/postrm)
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

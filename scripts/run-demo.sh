@@ -12,7 +12,7 @@ http_port=${MORVATEK_DEMO_HTTP_PORT:-9091}
 mkdir -p "$data_dir"
 log="$data_dir/server.log"
 
-"$build_dir/appserver/morvatek-server" --demo --db "$data_dir/demo.sqlite" --listen 127.0.0.1 \
+"$build_dir/appserver/morvatek-demo-server" --demo --db "$data_dir/demo.sqlite" --listen 127.0.0.1 \
   --port "$port" --http-port "$http_port" >"$log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
