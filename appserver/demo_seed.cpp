@@ -124,6 +124,10 @@ void seedDemo(QSqlDatabase &db, const DemoOptions &options)
             bindThisWorkstation(db);
         seedStock(db, options);
         seedDemoOrdering(db);
+        // The rates the catalogue's costs were made with; the server prices a BDM account's
+        // campaign lines at cost with them.
+        setSetting(db, QStringLiteral("usd_rate"), QStringLiteral("30"));
+        setSetting(db, QStringLiteral("eur_rate"), QStringLiteral("32"));
         setSetting(db, kSeedMarker,
                    QStringLiteral("stock=%1 seed=%2").arg(options.stockItems).arg(options.randomSeed));
     });
