@@ -201,6 +201,33 @@ constexpr const char *kV4[] = {
     "INSERT INTO stock_search (stock_search) VALUES ('rebuild')",
 };
 
+// Version 6: amounts the server computed (money library) kept with each order line and order, NULL
+// for orders placed before; the ids of order requests with their outcome, so that a request whose
+// reply was lost is never placed twice and its sender can ask what became of it (outcome 1 placed,
+// 0 not placed and never to be); the limits of prices set by dealer staff.
+constexpr const char *kV6[] = {
+    "ALTER TABLE order_lines ADD COLUMN gross REAL",            // TUTAR
+    "ALTER TABLE order_lines ADD COLUMN discount_amount REAL",  // INDIRIMTUTAR
+    "ALTER TABLE order_lines ADD COLUMN net_unit_price REAL",   // NETBIRIMFIYAT
+    "ALTER TABLE order_lines ADD COLUMN net REAL",              // NETTUTAR
+    "ALTER TABLE order_lines ADD COLUMN vat_amount REAL",       // VERGITUTARI
+    "ALTER TABLE orders ADD COLUMN total REAL",                 // T
+    "ALTER TABLE orders ADD COLUMN discount_total REAL",        // I
+    "ALTER TABLE orders ADD COLUMN net_total REAL",             // N
+    "ALTER TABLE orders ADD COLUMN vat_total REAL",             // V
+    "ALTER TABLE orders ADD COLUMN grand_total REAL",           // G
+    "CREATE TABLE order_requests ("
+    " user_id INTEGER NOT NULL, request_id TEXT NOT NULL,"
+    " outcome INTEGER NOT NULL CHECK (outcome IN (0, 1)),"
+    " order_id INTEGER REFERENCES orders(id),"
+    " at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')),"
+    " PRIMARY KEY (user_id, request_id))",
+    // Dealer staff may set a line's price and discount: the discount at most this many percent,
+    // the net unit price no lower than this share (percent) of the catalogue's net price.
+    "INSERT OR IGNORE INTO settings (key, value) VALUES ('staff_max_discount', '50')",
+    "INSERT OR IGNORE INTO settings (key, value) VALUES ('staff_min_net_share', '50')",
+};
+
 // Version 8: what the dealer tells every user (announcements, opening adverts, the scrolling text in
 // settings 'marquee', the banner picture, exchange rates), the documents offered for download (the
 // files themselves lie in the documents folder beside the database) and the outbox of mails to the
@@ -249,6 +276,7 @@ constexpr Migration kMigrations[] = {
     {2, kV2},
     {3, kV3},
     {4, kV4},
+    {6, kV6},
     {8, kV8},
     {9, kV9},
 };

@@ -1,15 +1,21 @@
-// morvatek-server: the reference application server.
+// morvatek-server: the reference application server. Built a second time with MORVATEK_DEMO as
+// morvatek-demo-server, which can seed the demo data set (--demo); the production server cannot.
 #include "admin.h"
 #include "database.h"
-#include "demo_seed.h"
 #include "rates_updater.h"
 #include "http_side.h"
 #include "methods_all.h"
 #include "rpc_server.h"
+#if MORVATEK_DEMO
+#include "demo_seed.h"
+#else
+struct DemoOptions {};
+#endif
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QHttpServer>
+#include <QSettings>
 #include <QTextStream>
 
 namespace {
@@ -34,34 +40,53 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
     const QCommandLineOption maxPerAddress(QStringLiteral("max-per-address"), QStringLiteral("Open connections per client address at most (default 64)."), QStringLiteral("n"));
     const QCommandLineOption rates(QStringLiteral("rates-url"), QStringLiteral("Daily exchange rates in the central bank's XML form, read at start and once a day."), QStringLiteral("url"));
     const QCommandLineOption http(QStringLiteral("http-port"), QStringLiteral("Port of the HTTP side (/ip.php, /health); 0 or absent: off."), QStringLiteral("port"));
-    p.addOptions({listen, port, db, demoOpt, stock, cert, key, update, threads, http, plain, maxConn, maxPerAddress, rates});
+    const QCommandLineOption configFile(QStringLiteral("config"), QStringLiteral("Configuration file: key = value lines named as these options; the command line wins."), QStringLiteral("file"));
+    p.addOptions({listen, port, db, cert, key, update, threads, http, plain, maxConn, maxPerAddress, rates, configFile});
+    if (MORVATEK_DEMO)
+        p.addOptions({demoOpt, stock});
     p.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("admin <verb> ...: back-office command (admin help lists the verbs)."));
     p.process(app);
     adminArgs = p.positionalArguments();
 
-    if (p.isSet(listen) && !config.listenAddress.setAddress(p.value(listen)))
+    std::unique_ptr<QSettings> file;
+    if (p.isSet(configFile)) {
+        file = std::make_unique<QSettings>(p.value(configFile), QSettings::IniFormat);
+        if (file->status() != QSettings::NoError) {
+            qCritical("morvatek-server: cannot read %s", qPrintable(p.value(configFile)));
+            return false;
+        }
+    }
+    const auto isSet = [&](const QCommandLineOption &o) { return p.isSet(o) || (file && file->contains(o.names().first())); };
+    const auto value = [&](const QCommandLineOption &o) {
+        return p.isSet(o) || !file ? p.value(o) : file->value(o.names().first()).toString();
+    };
+    if (isSet(listen) && !config.listenAddress.setAddress(value(listen)))
         return false;
     bool ok = true;
-    if (p.isSet(port))
-        config.port = quint16(p.value(port).toUInt(&ok));
-    if (p.isSet(db))
-        config.databasePath = p.value(db);
-    config.tlsCertificate = p.value(cert);
-    config.tlsPrivateKey = p.value(key);
-    config.updateFile = p.value(update);
-    config.ratesUrl = p.value(rates);
-    if (ok && p.isSet(threads))
-        config.workerThreads = p.value(threads).toInt(&ok);
-    config.allowPlainRemote = p.isSet(plain);
-    if (ok && p.isSet(maxConn))
-        config.maxConnections = p.value(maxConn).toInt(&ok);
-    if (ok && p.isSet(maxPerAddress))
-        config.maxConnectionsPerAddress = p.value(maxPerAddress).toInt(&ok);
-    if (ok && p.isSet(http))
-        httpPort = quint16(p.value(http).toUInt(&ok));
-    demo = p.isSet(demoOpt);
+    if (isSet(port))
+        config.port = quint16(value(port).toUInt(&ok));
+    if (isSet(db))
+        config.databasePath = value(db);
+    config.tlsCertificate = value(cert);
+    config.tlsPrivateKey = value(key);
+    config.updateFile = value(update);
+    config.ratesUrl = value(rates);
+    if (ok && isSet(threads))
+        config.workerThreads = value(threads).toInt(&ok);
+    config.allowPlainRemote = isSet(plain);
+    if (ok && isSet(maxConn))
+        config.maxConnections = value(maxConn).toInt(&ok);
+    if (ok && isSet(maxPerAddress))
+        config.maxConnectionsPerAddress = value(maxPerAddress).toInt(&ok);
+    if (ok && isSet(http))
+        httpPort = quint16(value(http).toUInt(&ok));
+    demo = MORVATEK_DEMO && p.isSet(demoOpt);
+#if MORVATEK_DEMO
     if (ok && p.isSet(stock))
         demoOptions.stockItems = p.value(stock).toInt(&ok);
+#else
+    (void)demoOptions;
+#endif
     return ok;
 }
 
@@ -86,10 +111,12 @@ int main(int argc, char **argv)
     try {
         QSqlDatabase db = openThreadDatabase(config);
         migrate(db);
+#if MORVATEK_DEMO
         if (demo) {
             seedDemo(db, demoOptions);
             out << demoLoginsText() << Qt::endl;
         }
+#endif
         if (!adminArgs.isEmpty()) {
             registerAllAdminVerbs();
             return runAdmin(db, config, adminArgs.mid(1), out);

@@ -1,6 +1,9 @@
 #include "methods_basket.h"
 
 #include "database.h"
+#include "money/line_pricing.h"
+#include "money/number_format.h"
+#include "money/order_totals.h"
 #include "sql_table.h"
 
 #include <QLoggingCategory>
@@ -24,54 +27,111 @@ qint32 basketCustomer(CallContext &ctx, const std::unique_ptr<TSonucBilgisi> &re
     return customer;
 }
 
-void requireRow(QSqlDatabase &db, const QString &sql, qint64 id, const QString &missing)
+// What a request may ask for a line. A quantity is a count of pieces or a measure: above 0 and at
+// most kMaxQuantity; a price no more than kMaxUnitPrice TL.
+constexpr double kMaxQuantity = 100000;
+constexpr double kMaxUnitPrice = 100000000;
+
+[[noreturn]] void refuseLine(const QString &text)
 {
-    if (!runQuery(db, sql, {id}).next())
-        throw RemoteError(missing, kInvalidParameter);
+    throw RemoteError(text, kInvalidParameter);
 }
 
-// What the customer chose for one line; the rest of a line comes from the stock item.
-struct LineChoice {
-    double quantity;
-    double vatRate;
-    double unitPrice;
-    double discountRate;
+void checkQuantity(double quantity)
+{
+    if (!std::isfinite(quantity) || quantity <= 0)
+        refuseLine(QStringLiteral("Miktar sıfırdan büyük olmalıdır."));
+    if (quantity > kMaxQuantity)
+        refuseLine(QStringLiteral("Bir satırda en çok %L1 adet sipariş verilebilir.").arg(kMaxQuantity, 0, 'f', 0));
+}
 
-    template <class Args> static LineChoice from(const Args &args)
-    {
-        const LineChoice c{args.miktar, args.kdv, args.fiyat, args.indirim};
-        c.validate();
-        return c;
-    }
-
-    void validate() const
-    {
-        const auto refuse = [](const QString &text) { throw RemoteError(text, kInvalidParameter); };
-        if (!std::isfinite(quantity) || quantity <= 0)
-            refuse(QStringLiteral("Miktar sıfırdan büyük olmalıdır."));
-        if (!std::isfinite(unitPrice) || unitPrice < 0)
-            refuse(QStringLiteral("Birim fiyat negatif olamaz."));
-        if (!std::isfinite(discountRate) || discountRate < 0 || discountRate > 100)
-            refuse(QStringLiteral("İndirim oranı 0 ile 100 arasında olmalıdır."));
-        if (!std::isfinite(vatRate) || vatRate < 0 || vatRate > 100)
-            refuse(QStringLiteral("KDV oranı 0 ile 100 arasında olmalıdır."));
-    }
+// A line as the server prices it: the item's VAT rate always, its price and discount from the
+// catalogue and the account's terms.
+struct PricedLine {
+    double unitPrice = 0;
+    double discountRate = 0;
+    double vatRate = 0;
+    qint64 campaign = 0;
 };
+
+// TL per unit of a cost currency.
+double costRate(QSqlDatabase &db, const QString &currency)
+{
+    // The dealer's selling rates (exchange_rates, kept by the rates import or the admin).
+    const QString code = currency.contains(u'$') ? QStringLiteral("USD")
+                         : currency.contains(QStringLiteral("€")) ? QStringLiteral("EUR")
+                                                                     : QString();
+    if (code.isEmpty())
+        return 1;
+    QSqlQuery q = runQuery(db, QStringLiteral("SELECT selling FROM exchange_rates WHERE currency = ?"), {code});
+    const double rate = q.next() ? q.value(0).toDouble() : 0;
+    if (!(rate > 0))
+        refuseLine(QStringLiteral("Döviz kuru bilinmediği için maliyet fiyatı hesaplanamadı."));
+    return rate;
+}
+
+// The catalogue's price for the customer: the list price less the account's discount, a campaign
+// item at its campaign price, and for a "BDM" account a campaign item at its cost price.
+PricedLine cataloguePrice(QSqlDatabase &db, qint32 customer, qint64 stockId)
+{
+    QSqlQuery item = runQuery(db,
+                              QStringLiteral("SELECT list_price, campaign_price, campaign, vat_rate, cost_price,"
+                                             " cost_currency FROM stock_items WHERE id = ?"),
+                              {stockId});
+    if (!item.next())
+        refuseLine(QStringLiteral("Stok kartı bulunamadı."));
+    QSqlQuery account = runQuery(db, QStringLiteral("SELECT discount_rate, code FROM customers WHERE id = ?"),
+                                 {customer});
+    if (!account.next())
+        refuseLine(QStringLiteral("Cari hesap bulunamadı."));
+    PricedLine line;
+    line.campaign = item.value(2).toLongLong();
+    line.vatRate = item.value(3).toDouble();
+    const pricing::ItemPrice price = pricing::itemPrice(item.value(0).toDouble(), item.value(1).toDouble(),
+                                                        line.campaign, line.vatRate, account.value(0).toDouble());
+    line.unitPrice = price.unit;
+    line.discountRate = price.discount;
+    if (line.campaign > 0 && account.value(1).toString().contains(QStringLiteral("BDM"))) {
+        line.unitPrice = pricing::costPrice(item.value(4).toDouble(), costRate(db, item.value(5).toString()),
+                                            line.vatRate);
+        line.discountRate = 0;
+    }
+    return line;
+}
+
+// Dealer staff (type 2) may give their own price and discount, within the limits in the settings:
+// the discount at most staff_max_discount percent, the net unit price no lower than
+// staff_min_net_share percent of the catalogue's. Anyone else gets the catalogue's price whatever
+// the request says.
+PricedLine linePrice(CallContext &ctx, qint32 customer, qint64 stockId, double price, double discount)
+{
+    PricedLine line = cataloguePrice(ctx.db, customer, stockId);
+    if (ctx.caller().userType != 2)
+        return line;
+    const double maxDiscount = setting(ctx.db, QStringLiteral("staff_max_discount"), QStringLiteral("50")).toDouble();
+    const double minShare = setting(ctx.db, QStringLiteral("staff_min_net_share"), QStringLiteral("50")).toDouble();
+    if (!std::isfinite(price) || price < 0 || price > kMaxUnitPrice)
+        refuseLine(QStringLiteral("Birim fiyat geçersiz."));
+    if (!std::isfinite(discount) || discount < 0 || discount > maxDiscount)
+        refuseLine(QStringLiteral("İndirim oranı 0 ile %L1 arasında olmalıdır.").arg(maxDiscount));
+    const double floor = numfmt::round2(pricing::netUnitPrice(line.unitPrice, line.discountRate) * minShare / 100);
+    if (pricing::netUnitPrice(price, discount) < floor)
+        refuseLine(QStringLiteral("İndirimli fiyat %L1 TL altına inemez.").arg(floor, 0, 'f', 2));
+    line.unitPrice = price;
+    line.discountRate = discount;
+    return line;
+}
 
 // The basket table's columns in the grid's order: name, type, and the SQL that gives the value from
 // the line (b), its stock item (s), customer (c) and the user who put it in (u); a date column's SQL
-// gives the local time, sent as a day count. Amounts are
-// rounded to two decimals per line; the discount amount is what the net leaves of the gross, so the
-// client's totals (gross - discount = net) add up exactly.
+// gives the local time, sent as a day count. The amounts (no SQL) are the money library's
+// pricing::lineAmounts of the line, as the order will store them.
 struct BasketColumn {
     const char *name;
     ColumnType type;
     const char *sql;
 };
 
-#define MORVATEK_NET_PRICE "ROUND(b.unit_price * (100 - b.discount_rate) / 100, 2)"
-#define MORVATEK_GROSS "ROUND(b.quantity * b.unit_price, 2)"
-#define MORVATEK_NET "ROUND(b.quantity * " MORVATEK_NET_PRICE ", 2)"
 #define MORVATEK_LOCAL_TIME "datetime(b.added_at, 'localtime')"
 
 constexpr BasketColumn kBasketColumns[] = {
@@ -89,15 +149,15 @@ constexpr BasketColumn kBasketColumns[] = {
     {"STOKADI", ColumnType::Text, "s.name"},
     {"MIKTAR", ColumnType::Double, "b.quantity"},
     {"BIRIMFIYAT", ColumnType::Double, "b.unit_price"},
-    {"TUTAR", ColumnType::Double, MORVATEK_GROSS},
+    {"TUTAR", ColumnType::Double, nullptr},
     {"INDIRIMORANI1", ColumnType::Double, "b.discount_rate"},
     {"INDIRIMORANI2", ColumnType::Double, "0.0"},
     {"INDIRIMORANI3", ColumnType::Double, "0.0"},
-    {"INDIRIMTUTAR", ColumnType::Double, "ROUND(" MORVATEK_GROSS " - " MORVATEK_NET ", 2)"},
-    {"NETBIRIMFIYAT", ColumnType::Double, MORVATEK_NET_PRICE},
+    {"INDIRIMTUTAR", ColumnType::Double, nullptr},
+    {"NETBIRIMFIYAT", ColumnType::Double, nullptr},
     {"KDV", ColumnType::Double, "b.vat_rate"},
-    {"VERGITUTARI", ColumnType::Double, "ROUND(" MORVATEK_NET " * b.vat_rate / 100, 2)"},
-    {"NETTUTAR", ColumnType::Double, MORVATEK_NET},
+    {"VERGITUTARI", ColumnType::Double, nullptr},
+    {"NETTUTAR", ColumnType::Double, nullptr},
     {"KUR", ColumnType::Text, "'TL'"},
     {"KURTL", ColumnType::Double, "1.0"},
     {"VERENIDNO", ColumnType::Int, "b.user_id"},
@@ -127,9 +187,6 @@ constexpr BasketColumn kBasketColumns[] = {
     {"KALAN", ColumnType::Double, "s.quantity"},
 };
 
-#undef MORVATEK_NET_PRICE
-#undef MORVATEK_GROSS
-#undef MORVATEK_NET
 #undef MORVATEK_LOCAL_TIME
 
 struct BasketQuery {
@@ -144,7 +201,7 @@ const BasketQuery &basketQuery()
         QStringList select;
         for (const BasketColumn &col : kBasketColumns) {
             const QString name = QLatin1String(col.name);
-            const QString sql = QLatin1String(col.sql);
+            const QString sql = col.sql ? QLatin1String(col.sql) : QLatin1String("0.0");
             const QString expr = col.type == ColumnType::Date ? dayCountSql(sql) : sql;
             select.append(expr % QStringLiteral(" AS ") % name);
             q.types.insert(name, col.type);
@@ -162,38 +219,59 @@ void sepetVer(CallContext &ctx, rpc::SepetVer &args)
 {
     const BasketQuery &query = basketQuery();
     QSqlQuery q = runQuery(ctx.db, query.sql, {ctx.customerFor(args.carino)});
-    args.result = tableFromQuery(q, query.types);
+    std::unique_ptr<MemTable> t = tableFromQuery(q, query.types);
+    const auto col = [&t](const char *name) { return t->columnIndex(QString::fromLatin1(name)); };
+    const int quantity = col("MIKTAR");
+    const int price = col("BIRIMFIYAT");
+    const int discount = col("INDIRIMORANI1");
+    const int vat = col("KDV");
+    const int gross = col("TUTAR");
+    const int discountAmount = col("INDIRIMTUTAR");
+    const int netUnit = col("NETBIRIMFIYAT");
+    const int net = col("NETTUTAR");
+    const int vatAmount = col("VERGITUTARI");
+    for (qsizetype row = 0; row < t->rowCount(); ++row) {
+        const pricing::LineAmounts a = pricing::lineAmounts(t->doubleValue(row, quantity), t->doubleValue(row, price),
+                                                            t->doubleValue(row, discount), t->doubleValue(row, vat));
+        t->setDouble(row, gross, a.gross);
+        t->setDouble(row, discountAmount, a.discount);
+        t->setDouble(row, netUnit, a.netUnit);
+        t->setDouble(row, net, a.net);
+        t->setDouble(row, vatAmount, a.vat);
+    }
+    args.result = std::move(t);
 }
 
-// The line is put in by the connection's user, whatever verenid says.
+// The line is put in by the connection's user, whatever verenid says, at the server's price
+// (linePrice); kdv and k of the request play no part.
 void sepetEkle(CallContext &ctx, rpc::SepetEkle &args)
 {
     const qint32 customer = basketCustomer(ctx, args.bilgim, args.carino);
-    const LineChoice c = LineChoice::from(args);
-    requireRow(ctx.db, QStringLiteral("SELECT 1 FROM customers WHERE id = ?"), customer,
-               QStringLiteral("Cari hesap bulunamadı."));
-    requireRow(ctx.db, QStringLiteral("SELECT 1 FROM stock_items WHERE id = ?"), args.stokno,
-               QStringLiteral("Stok kartı bulunamadı."));
+    checkQuantity(args.miktar);
+    const PricedLine line = linePrice(ctx, customer, args.stokno, args.fiyat, args.indirim);
     runQuery(ctx.db,
              QStringLiteral("INSERT INTO basket_lines (customer_id, stock_id, quantity, unit_price, discount_rate,"
                             " vat_rate, campaign, user_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-             {customer, args.stokno, c.quantity, c.unitPrice, c.discountRate, c.vatRate, args.k,
+             {customer, args.stokno, args.miktar, line.unitPrice, line.discountRate, line.vatRate, line.campaign,
               ctx.caller().userId});
     args.result = 1;
 }
 
+// A changed line is priced anew for its item, as an added one is.
 void sepetGuncelle(CallContext &ctx, rpc::SepetGuncelle &args)
 {
     const qint32 customer = basketCustomer(ctx, args.bilgim, args.carino);
-    const LineChoice c = LineChoice::from(args);
-    const QSqlQuery q = runQuery(ctx.db,
-                                 QStringLiteral("UPDATE basket_lines SET quantity = ?, unit_price = ?,"
-                                                " discount_rate = ?, vat_rate = ?, user_id = ?"
-                                                " WHERE id = ? AND customer_id = ?"),
-                                 {c.quantity, c.unitPrice, c.discountRate, c.vatRate, ctx.caller().userId,
-                                  args._sepetsirano, customer});
-    if (q.numRowsAffected() != 1)
+    checkQuantity(args.miktar);
+    QSqlQuery existing = runQuery(ctx.db, QStringLiteral("SELECT stock_id FROM basket_lines WHERE id = ? AND customer_id = ?"),
+                                  {args._sepetsirano, customer});
+    if (!existing.next())
         throw RemoteError(QStringLiteral("Sepet satırı bulunamadı."), kInvalidParameter);
+    const PricedLine line = linePrice(ctx, customer, existing.value(0).toLongLong(), args.fiyat, args.indirim);
+    runQuery(ctx.db,
+             QStringLiteral("UPDATE basket_lines SET quantity = ?, unit_price = ?, discount_rate = ?, vat_rate = ?,"
+                            " campaign = ?, user_id = ? WHERE id = ? AND customer_id = ?"),
+             {args.miktar, line.unitPrice, line.discountRate, line.vatRate, line.campaign, ctx.caller().userId,
+              args._sepetsirano, customer});
     args.result = 1;
 }
 
@@ -238,8 +316,27 @@ void kargolarVer(CallContext &ctx, rpc::KargolarVer &args)
     args.result = tableFromQuery(q);
 }
 
-// The selected lines of the customer's basket become one order; all of it happens or none of it.
-void placeOrder(QSqlDatabase &db, qint32 customer, qint32 userId, const rpc::SiparisKaydet &args)
+// An order request's id: the client's UUID, or any short text.
+QString requestId(const QString &istekno)
+{
+    const QString id = istekno.trimmed();
+    if (id.isEmpty() || id.size() > 64)
+        throw RemoteError(QStringLiteral("Sipariş isteğinin numarası geçersiz."), kInvalidParameter);
+    return id;
+}
+
+// The recorded outcome of a request id of this user: 1 placed, 0 not placed, -1 none yet.
+int recordedOutcome(QSqlDatabase &db, qint32 userId, const QString &id)
+{
+    QSqlQuery q = runQuery(db, QStringLiteral("SELECT outcome FROM order_requests WHERE user_id = ? AND request_id = ?"),
+                           {userId, id});
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+// The selected lines of the customer's basket become one order with the amounts the server computes
+// (the money library, as the basket shows them), and the request id is recorded as placed; all of it
+// happens or none of it. An id already recorded (asked for by SiparisSonucu) fails the insert.
+void placeOrder(QSqlDatabase &db, qint32 customer, qint32 userId, const QString &id, const rpc::SiparisKaydet &args)
 {
     const qint32 delivery = args._teslim;
     const qint32 cargoType = args._kargo;
@@ -257,33 +354,83 @@ void placeOrder(QSqlDatabase &db, qint32 customer, qint32 userId, const rpc::Sip
             QStringLiteral("INSERT INTO orders (customer_id, user_id, delivery_option_id, cargo_type_id,"
                            " cargo_company_id, message) VALUES (?, ?, ?, ?, ?, ?)"),
             {customer, userId, delivery, cargoType, company, message});
-        const QSqlQuery lines = runQuery(
+        const QVariant orderId = order.lastInsertId();
+        QSqlQuery lines = runQuery(
             db,
-            QStringLiteral("INSERT INTO order_lines (order_id, stock_id, code, name, quantity, unit_price,"
-                           " discount_rate, vat_rate, campaign, user_id, added_at)"
-                           " SELECT ?, b.stock_id, s.code, s.name, b.quantity, b.unit_price, b.discount_rate,"
-                           " b.vat_rate, b.campaign, b.user_id, b.added_at"
+            QStringLiteral("SELECT b.stock_id, s.code, s.name, b.quantity, b.unit_price, b.discount_rate, b.vat_rate,"
+                           " b.campaign, b.user_id, b.added_at"
                            " FROM basket_lines b JOIN stock_items s ON s.id = b.stock_id"
                            " WHERE b.customer_id = ? AND b.selected = 1 ORDER BY b.id"),
-            {order.lastInsertId(), customer});
-        if (lines.numRowsAffected() <= 0)
+            {customer});
+        std::vector<OrderLine> counted;
+        while (lines.next()) {
+            const double quantity = lines.value(3).toDouble();
+            const double price = lines.value(4).toDouble();
+            const double discount = lines.value(5).toDouble();
+            const double vat = lines.value(6).toDouble();
+            const pricing::LineAmounts a = pricing::lineAmounts(quantity, price, discount, vat);
+            counted.push_back({a.gross, a.discount, vat});
+            runQuery(db,
+                     QStringLiteral("INSERT INTO order_lines (order_id, stock_id, code, name, quantity, unit_price,"
+                                    " discount_rate, vat_rate, campaign, user_id, added_at, gross, discount_amount,"
+                                    " net_unit_price, net, vat_amount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {orderId, lines.value(0), lines.value(1), lines.value(2), quantity, price, discount, vat,
+                      lines.value(7), lines.value(8), lines.value(9), a.gross, a.discount, a.netUnit, a.net, a.vat});
+        }
+        if (counted.empty())
             throw RemoteError(QStringLiteral("Gönderilecek parça yok."), kInvalidParameter);
+        const OrderTotals totals = computeOrderTotals(std::span<const OrderLine>(counted));
+        runQuery(db,
+                 QStringLiteral("UPDATE orders SET total = ?, discount_total = ?, net_total = ?, vat_total = ?,"
+                                " grand_total = ? WHERE id = ?"),
+                 {totals.toplam, totals.indirim, totals.net, totals.vergi, totals.genel, orderId});
         runQuery(db, QStringLiteral("DELETE FROM basket_lines WHERE customer_id = ? AND selected = 1"), {customer});
+        runQuery(db,
+                 QStringLiteral("INSERT INTO order_requests (user_id, request_id, outcome, order_id) VALUES (?, ?, 1, ?)"),
+                 {userId, id, orderId});
     });
 }
 
+// Records that the request id was not placed, unless it was; returns the outcome now recorded.
+int settleRequest(QSqlDatabase &db, qint32 userId, const QString &id)
+{
+    runQuery(db,
+             QStringLiteral("INSERT OR IGNORE INTO order_requests (user_id, request_id, outcome) VALUES (?, ?, 0)"),
+             {userId, id});
+    return recordedOutcome(db, userId, id);
+}
+
 // The client shows its own message for a false result, so a failure (a refused customer included) is
-// logged here and answered false.
+// logged here and answered false. A request id seen before gets its recorded outcome again and
+// places nothing: a resent request never makes a second order.
 void siparisKaydet(CallContext &ctx, rpc::SiparisKaydet &args)
 {
+    const qint32 userId = ctx.caller().userId;
     bool saved = false;
+    QString id;
     try {
-        placeOrder(ctx.db, basketCustomer(ctx, args.BB, args._carino), ctx.caller().userId, args);
-        saved = true;
+        const qint32 customer = basketCustomer(ctx, args.BB, args._carino);
+        id = requestId(args.istekno);
+        const int before = recordedOutcome(ctx.db, userId, id);
+        if (before >= 0) {
+            saved = before == 1;
+        } else {
+            placeOrder(ctx.db, customer, userId, id, args);
+            saved = true;
+        }
     } catch (const RemoteError &e) {
         qCWarning(lcBasket) << "order not saved:" << e.message();
+        if (!id.isEmpty())
+            saved = settleRequest(ctx.db, userId, id) == 1;
     }
     args.result = saved;
+}
+
+// What became of an order request of this user (SiparisKaydet's istekno): 1 placed, 0 not placed.
+// A request not seen yet is recorded as not placed, so it will not be placed when it arrives late.
+void siparisSonucu(CallContext &ctx, rpc::SiparisSonucu &args)
+{
+    args.result = settleRequest(ctx.db, ctx.caller().userId, requestId(args.istekno));
 }
 
 } // namespace
@@ -299,4 +446,5 @@ void registerBasketMethods(MethodRegistry &registry)
     registry.add(kargoVer);
     registry.add(kargolarVer);
     registry.add(siparisKaydet);
+    registry.add(siparisSonucu);
 }

@@ -3,7 +3,8 @@
 #include "database.h"
 #include "search_text.h"
 #include "server/remote_error.h"
-#include "ui/number_format.h"
+#include "money/line_pricing.h"
+#include "money/number_format.h"
 
 #include <QHash>
 #include <QSet>
@@ -90,7 +91,7 @@ std::unique_ptr<MemTable> stockTable(QSqlQuery &q, std::span<const char *const> 
 
     while (q.next()) {
         const qsizetype row = table->appendRow();
-        const ItemPrice price = customerPrice(q.value(list).toDouble(), q.value(campaignPrice).toDouble(),
+        const pricing::ItemPrice price = pricing::itemPrice(q.value(list).toDouble(), q.value(campaignPrice).toDouble(),
                                               q.value(flag).toLongLong(), q.value(vat).toDouble(), discountRate);
         for (int col = 0; col < columns.size(); ++col) {
             switch (computed.at(col)) {
@@ -118,22 +119,6 @@ QString likePattern(const QString &key)
 }
 
 } // namespace
-
-ItemPrice customerPrice(double listPrice, double campaignPrice, qint64 campaignFlag, double vatRate,
-                        double discountRate)
-{
-    ItemPrice p;
-    if (campaignFlag > 0 && campaignPrice > 0) {
-        p.unit = campaignPrice;
-        p.net = numfmt::round2(campaignPrice);
-    } else {
-        p.unit = listPrice;
-        p.discount = discountRate;
-        p.net = numfmt::round2(listPrice * (1.0 - discountRate / 100.0));
-    }
-    p.withVat = numfmt::round2(p.net * (1.0 + vatRate / 100.0));
-    return p;
-}
 
 QString costText(double cost, const QString &currency)
 {

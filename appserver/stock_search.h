@@ -13,18 +13,6 @@ inline constexpr int kMaxSearchRows = 1000;
 // The trigram index cannot match anything shorter.
 inline constexpr int kMinSearchLength = 3;
 
-// One item's prices for an account. A campaign item (flag > 0 with a campaign price) sells at the
-// campaign price with no further discount; any other item at the list price less the account's
-// discount. `unit` x (1 - `discount`/100) always gives `net`, which the basket dialog relies on.
-struct ItemPrice {
-    double unit = 0;       // FIYAT
-    double discount = 0;   // INDIRIM, percent
-    double net = 0;        // NETFIYAT, VAT excluded
-    double withVat = 0;    // KDVDAHIL
-};
-ItemPrice customerPrice(double listPrice, double campaignPrice, qint64 campaignFlag, double vatRate,
-                        double discountRate);
-
 // A cost price as the campaign list sends it: "10.00 $", "12.50 €", "99.90 TL" (point, no grouping).
 QString costText(double cost, const QString &currency);
 

@@ -16,7 +16,7 @@ log="$data_dir/server.log"
 tls_dir="$data_dir/tls"
 scripts/make-demo-tls.sh "$tls_dir"
 
-"$build_dir/appserver/morvatek-server" --demo --db "$data_dir/demo.sqlite" --listen 127.0.0.1 \
+"$build_dir/appserver/morvatek-demo-server" --demo --db "$data_dir/demo.sqlite" --listen 127.0.0.1 \
   --port "$port" --http-port "$http_port" --tls-cert "$tls_dir/server.pem" --tls-key "$tls_dir/server.key" \
   >"$log" 2>&1 &
 server=$!

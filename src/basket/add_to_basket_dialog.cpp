@@ -1,13 +1,13 @@
 #include "add_to_basket_dialog.h"
 
-#include "basket/line_pricing.h"
+#include "money/line_pricing.h"
 #include "login/gui_thread.h"
 #include "login/message_dialog.h"
 #include "server/baglanti_kur.h"
 #include "server/server_methods.h"
 #include "server/stream_result.h"
 #include "ui/background_task.h"
-#include "ui/number_format.h"
+#include "money/number_format.h"
 
 #include <QFont>
 #include <QGridLayout>

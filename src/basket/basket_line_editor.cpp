@@ -2,7 +2,7 @@
 
 #include "basket/add_to_basket_dialog.h"
 #include "basket/basket_tab.h"
-#include "basket/line_pricing.h"
+#include "money/line_pricing.h"
 #include "login/message_dialog.h"
 #include "server/baglanti_kur.h"
 #include "server/server_methods.h"

@@ -1,7 +1,7 @@
 #include "basket/basket_tab.h"
 
 #include "basket/order_submission.h"
-#include "basket/order_totals.h"
+#include "money/order_totals.h"
 #include "server/remote_call.h"
 #include "session/session.h"
 #include "session/tab_host.h"
@@ -10,7 +10,7 @@
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_save_dialog.h"
 #include "ui/grid/grid_view.h"
-#include "ui/number_format.h"
+#include "money/number_format.h"
 #include "ui/status_icons.h"
 
 #include <QAction>

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QUuid>
 
 QString orderSummaryText(const OrderSummary &s)
 {
@@ -41,6 +42,30 @@ QString orderCheckMessage(const OrderChoices &c)
     if (!c.cargoCompanyChosen)
         return QStringLiteral("Lütfen Kargo  Seçiniz !");
     return {};
+}
+
+OrderSendResult sendOrder(RemoteConnection &connection, const TSonucBilgisi &record, const OrderRequest &request)
+{
+    bool mayHaveGoneOut = false;
+    bool saved = false;
+    QString failure;
+    const bool called = callRemote(
+        connection, true,
+        [&](TServerMethods1Client &proxy) {
+            mayHaveGoneOut = true;
+            saved = proxy.SiparisKaydet(copyOfRecord(record), record.CARINO, request.deliveryId, request.cargoTypeId,
+                                        request.message, record.Sirano, request.cargoCompanyId, request.requestId);
+        },
+        [&failure](const QString &message) { failure = message; });
+    if (called)
+        return {saved ? OrderOutcome::Saved : OrderOutcome::NotSaved, {}};
+    if (!mayHaveGoneOut)
+        return {OrderOutcome::NotSaved, failure};   // the connection check has said why
+    qint32 outcome = -1;
+    callRemote(connection, false, [&](TServerMethods1Client &proxy) { outcome = proxy.SiparisSonucu(request.requestId); });
+    if (outcome == 1)
+        return {OrderOutcome::Saved, {}};
+    return {outcome == 0 ? OrderOutcome::NotSaved : OrderOutcome::Unknown, failure};
 }
 
 namespace {
@@ -198,7 +223,19 @@ void OrderSubmission::Button1Click()
     if (!m_confirm(orderSummaryText(summary)))
         return;
 
-    if (!send(teslimbox->value(delivery), boxkargo->value(cargoType), cargoCompanyId)) {
+    const OrderRequest request{teslimbox->value(delivery), boxkargo->value(cargoType), cargoCompanyId,
+                               messageText(), QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    const OrderSendResult sent = sendOrder(m_session.bagc, m_session.sbilgi, request);
+    if (sent.outcome == OrderOutcome::Unknown) {
+        showNotice(QStringLiteral("Sunucudan yanıt alınamadı; siparişinizin kaydedilip kaydedilmediği öğrenilemedi.\r\n"
+                                  "Lütfen tekrar göndermeden önce sepetinizi ve önceki siparişlerinizi kontrol ediniz."),
+                   MessageKind::Warning);
+        m_tab.reload();
+        return;
+    }
+    if (sent.outcome == OrderOutcome::NotSaved) {
+        if (!sent.message.isEmpty())
+            showNotice(sent.message, MessageKind::Error);
         showNotice(QStringLiteral("Sipariş Göndermede Hata"), MessageKind::Error);
         return;
     }
@@ -211,16 +248,4 @@ QString OrderSubmission::messageText() const
 {
     // The memo's lines end in CR LF, as the order message has always been sent and shown.
     return aciklamagir->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-}
-
-bool OrderSubmission::send(int deliveryId, int cargoTypeId, int cargoCompanyId)
-{
-    bool saved = false;
-    const TSonucBilgisi &record = m_session.sbilgi;
-    const QString message = messageText();
-    const bool called = callServer(m_session.bagc, [&](TServerMethods1Client &proxy) {
-        saved = proxy.SiparisKaydet(copyOfRecord(record), record.CARINO, deliveryId, cargoTypeId, message,
-                                    record.Sirano, cargoCompanyId);
-    });
-    return called && saved;
 }

@@ -41,6 +41,31 @@ struct OrderChoices {
 // The warning of the first failed check, in the order the checks run; empty when all pass.
 QString orderCheckMessage(const OrderChoices &choices);
 
+// What became of an order sent to the server. Unknown: the request went out, no answer came back
+// and the server could not be asked either.
+enum class OrderOutcome { Saved, NotSaved, Unknown };
+
+struct OrderSendResult {
+    OrderOutcome outcome = OrderOutcome::NotSaved;
+    QString message;   // why the call failed, when it did and the server gave or we have a text
+};
+
+struct OrderRequest {
+    int deliveryId = 0;
+    int cargoTypeId = 0;
+    int cargoCompanyId = 0;
+    QString message;
+    QString requestId;   // unique for each order sent: the server places one order per id
+};
+
+class RemoteConnection;
+class TSonucBilgisi;
+
+// Sends the order (SiparisKaydet). When the call fails once the request may have gone out, a lost
+// reply among others, the server is asked what became of the request id before anything is said:
+// a placed order is never reported as failed, and the id is never placed after that answer.
+OrderSendResult sendOrder(RemoteConnection &connection, const TSonucBilgisi &record, const OrderRequest &request);
+
 // The lower part of the basket tab: delivery option, cargo type and company with its notice, the
 // message for the order, and "Gönder". The client sends the choices and the message; the lines
 // are the basket the server already holds.
@@ -77,7 +102,6 @@ public:
 
 private:
     QString messageText() const;
-    bool send(int deliveryId, int cargoTypeId, int cargoCompanyId);
 
     Session &m_session;
     BasketTab &m_tab;

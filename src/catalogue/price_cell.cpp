@@ -1,7 +1,7 @@
 #include "catalogue/price_cell.h"
 
 #include "table/memtable.h"
-#include "ui/number_format.h"
+#include "money/number_format.h"
 
 #include <QAbstractItemView>
 #include <QPainter>

@@ -74,13 +74,15 @@ wire::Value TServerMethods1Client::objectValue(const std::unique_ptr<TransferObj
 
 // The operations, one per catalogue row.
 #define MORVATEK_PUSH(x) MORVATEK_PUSH_##x
-#define MORVATEK_PUSH_IN(K, n) in.push_back(MORVATEK_TOVALUE_##K(n))
+// Plain values are built in place: a temporary variant moved into the vector makes GCC 12 warn
+// (wrongly) that its text may be used uninitialised.
+#define MORVATEK_PUSH_IN(K, n) in.emplace_back(MORVATEK_TOVALUE_##K(n))
 #define MORVATEK_PUSH_OUT(K, n) (void)0
-#define MORVATEK_TOVALUE_TEXT wire::Value
-#define MORVATEK_TOVALUE_INT32 wire::Value
-#define MORVATEK_TOVALUE_INT64 wire::Value
-#define MORVATEK_TOVALUE_DOUBLE wire::Value
-#define MORVATEK_TOVALUE_BOOL wire::Value
+#define MORVATEK_TOVALUE_TEXT
+#define MORVATEK_TOVALUE_INT32
+#define MORVATEK_TOVALUE_INT64
+#define MORVATEK_TOVALUE_DOUBLE
+#define MORVATEK_TOVALUE_BOOL
 #define MORVATEK_TOVALUE_CALLBACK callbackValue
 #define MORVATEK_TOVALUE_OBJECT(T) objectValue
 

@@ -2,7 +2,7 @@
 // Internal layout of MemTable, shared by memtable.cpp and the table decoder, which writes cells
 // straight into the columns instead of going through the checked setters.
 #include "table/memtable.h"
-#include "ui/number_format.h"
+#include "money/number_format.h"
 
 #include <limits>
 #include <optional>

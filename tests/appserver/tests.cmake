@@ -5,19 +5,19 @@ morvatek_add_test(tst_appserver_database
   LIBS morvatek_appserver)
 morvatek_add_test(tst_appserver_seed
   SOURCES appserver/tst_seed.cpp
-  LIBS morvatek_appserver Qt6::Gui)
+  LIBS morvatek_demo Qt6::Gui)
 morvatek_add_test(tst_appserver_methods
   SOURCES appserver/tst_methods_core.cpp
-  LIBS morvatek_appserver)
+  LIBS morvatek_demo)
 morvatek_add_test(tst_balon_getir
   SOURCES appserver/tst_balon_getir.cpp
   LIBS morvatek_appserver)
 morvatek_add_test(tst_srvcat_methods
   SOURCES appserver/tst_catalogue_methods.cpp
-  LIBS morvatek_core morvatek_appserver Qt6::Gui)
+  LIBS morvatek_core morvatek_demo)
 morvatek_add_test(tst_srvbask_methods
   SOURCES appserver/tst_basket_methods.cpp
-  LIBS morvatek_core morvatek_appserver)
+  LIBS morvatek_core morvatek_demo)
 morvatek_add_test(tst_appserver_dispatch
   SOURCES appserver/tst_dispatch.cpp
   LIBS morvatek_appserver)

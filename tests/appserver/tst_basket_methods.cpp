@@ -2,6 +2,7 @@
 #include "demo_ordering.h"
 #include "methods_basket.h"
 #include "methods_main.h"
+#include "money/order_totals.h"
 #include "server/server_methods.h"
 #include "support/test_server.h"
 
@@ -25,10 +26,10 @@ void prepareData(QSqlDatabase &db)
                                 " password_iterations, password_sealed, user_type, customer_id)"
                                 " VALUES (7, 'ANADOLU', x'00', x'00', 1, x'00', 0, 1001)"));
     runQuery(db, QStringLiteral("INSERT INTO stock_items (id, code, name, brand, model, finish_code, oem1, quantity,"
-                                " status, search_text) VALUES"
-                                " (1, 'FR-100', 'Fren Balatası Ön', 'Bosch', 'Doblo', 'F1', 'OE-1', 12, 1, 'fren'),"
-                                " (2, 'YF-200', 'Yağ Filtresi', 'Mann', 'Egea', 'F2', 'OE-2', 0, 3, 'yag'),"
-                                " (3, 'KY-300', 'V Kayışı', 'Gates', 'Linea', 'F3', 'OE-3', 4, 1, 'kayis')"));
+                                " status, search_text, list_price, vat_rate) VALUES"
+                                " (1, 'FR-100', 'Fren Balatası Ön', 'Bosch', 'Doblo', 'F1', 'OE-1', 12, 1, 'fren', 100, 20),"
+                                " (2, 'YF-200', 'Yağ Filtresi', 'Mann', 'Egea', 'F2', 'OE-2', 0, 3, 'yag', 50, 20),"
+                                " (3, 'KY-300', 'V Kayışı', 'Gates', 'Linea', 'F3', 'OE-3', 4, 1, 'kayis', 20, 20)"));
     seedDemoOrdering(db);
 }
 
@@ -67,11 +68,11 @@ struct Fixture {
     std::unique_ptr<TServerMethods1Client> staff = std::make_unique<TServerMethods1Client>(*staffConnection);
     QSqlDatabase db = openThreadDatabase(server.config());
 
-    // A record naming the other customer comes from the staff user.
+    // A record naming the other customer comes from the staff user, as does a line sent `asStaff`.
     qint32 add(qint32 stock, double quantity, double price = 100, double discount = 0, double vat = 20,
-               qint32 carino = kCustomer, qint32 loginCarino = kCustomer)
+               qint32 carino = kCustomer, qint32 loginCarino = kCustomer, bool asStaff = false)
     {
-        TServerMethods1Client &through = loginCarino == kOtherCustomer ? *staff : *proxy;
+        TServerMethods1Client &through = asStaff || loginCarino == kOtherCustomer ? *staff : *proxy;
         return through.SepetEkle(login(loginCarino), carino, stock, QStringLiteral("barkod"), QStringLiteral("ad"),
                                  quantity, vat, price, discount, kUser, 0);
     }
@@ -87,10 +88,19 @@ struct Fixture {
         return out;
     }
 
-    bool order(qint32 delivery = 2, qint32 cargoType = 1, qint32 company = 1, qint32 carino = kCustomer)
+    bool order(qint32 delivery = 2, qint32 cargoType = 1, qint32 company = 1, qint32 carino = kCustomer,
+               const QString &requestId = QStringLiteral("istek-1"))
     {
         return proxy->SiparisKaydet(login(carino), carino, delivery, cargoType, QStringLiteral("Acil\r\nlütfen"), kUser,
-                                    company);
+                                    company, requestId);
+    }
+
+    // The catalogue's terms for kBrakePads and the customer's discount.
+    void setTerms(double listPrice, double vatRate, double customerDiscount, qint32 stock = kBrakePads)
+    {
+        runQuery(db, QStringLiteral("UPDATE stock_items SET list_price = ?, vat_rate = ? WHERE id = ?"),
+                 {listPrice, vatRate, stock});
+        runQuery(db, QStringLiteral("UPDATE customers SET discount_rate = ? WHERE id = ?"), {customerDiscount, kCustomer});
     }
 };
 
@@ -156,7 +166,8 @@ private slots:
         QFETCH(double, discount);
         QFETCH(double, vat);
         Fixture f;
-        QCOMPARE(f.add(kBrakePads, quantity, price, discount, vat), 1);
+        f.setTerms(price, vat, discount);
+        QCOMPARE(f.add(kBrakePads, quantity, 0.01, 100, 0), 1);   // the server prices it, not the request
         const MemTable *t = f.proxy->SepetVer(kCustomer);
         QCOMPARE(t->rowCount(), 1);
         QCOMPARE(cell(*t, 0, "MIKTAR"), quantity);
@@ -190,7 +201,8 @@ private slots:
         f.add(kBrakePads, 1);
         f.add(kOilFilter, 2);
         const QList<qint64> lines = f.lines();
-        QCOMPARE(f.proxy->SepetGuncelle(login(), kCustomer, 0, QStringLiteral("FR-100"), QStringLiteral("x"), 5, 20,
+        // Staff may give their own price and discount.
+        QCOMPARE(f.staff->SepetGuncelle(login(), kCustomer, 0, QStringLiteral("FR-100"), QStringLiteral("x"), 5, 20,
                                         80, 25, kUser, qint32(lines.at(0))),
                  1);
         const MemTable *t = f.proxy->SepetVer(kCustomer);
@@ -199,11 +211,12 @@ private slots:
         QCOMPARE(cell(*t, 0, "NETTUTAR"), 300.0);
         QCOMPARE(cell(*t, 0, "STOKNO"), double(kBrakePads));   // stokno 0 leaves the item as it was
         QCOMPARE(cell(*t, 1, "MIKTAR"), 2.0);
-        QCOMPARE(cell(*t, 1, "BIRIMFIYAT"), 100.0);
+        QCOMPARE(cell(*t, 1, "BIRIMFIYAT"), 50.0);
     }
 
     void badLinesAreRefused_data()
     {
+        QTest::addColumn<bool>("asStaff");
         QTest::addColumn<qint32>("loginCarino");
         QTest::addColumn<qint32>("carino");
         QTest::addColumn<qint32>("stock");
@@ -212,20 +225,35 @@ private slots:
         QTest::addColumn<double>("discount");
         QTest::addColumn<double>("vat");
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        QTest::newRow("zero quantity") << kCustomer << kCustomer << kBrakePads << 0.0 << 10.0 << 0.0 << 20.0;
-        QTest::newRow("negative quantity") << kCustomer << kCustomer << kBrakePads << -1.0 << 10.0 << 0.0 << 20.0;
-        QTest::newRow("not a number") << kCustomer << kCustomer << kBrakePads << nan << 10.0 << 0.0 << 20.0;
-        QTest::newRow("negative price") << kCustomer << kCustomer << kBrakePads << 1.0 << -0.01 << 0.0 << 20.0;
-        QTest::newRow("discount over 100") << kCustomer << kCustomer << kBrakePads << 1.0 << 10.0 << 101.0 << 20.0;
-        QTest::newRow("negative vat") << kCustomer << kCustomer << kBrakePads << 1.0 << 10.0 << 0.0 << -1.0;
-        QTest::newRow("unknown item") << kCustomer << kCustomer << 999 << 1.0 << 10.0 << 0.0 << 20.0;
-        QTest::newRow("another customer's basket") << kCustomer << kOtherCustomer << kBrakePads << 1.0 << 10.0 << 0.0
-                                                   << 20.0;
-        QTest::newRow("no customer") << 0 << 0 << kBrakePads << 1.0 << 10.0 << 0.0 << 20.0;
+        // Price and discount count only from staff (type 2), within the limits of the settings:
+        // at most 50 % discount, a net price at least half of the catalogue's (FR-100 100, KY-300 20).
+        QTest::newRow("zero quantity") << false << kCustomer << kCustomer << kBrakePads << 0.0 << 10.0 << 0.0 << 20.0;
+        QTest::newRow("negative quantity") << false << kCustomer << kCustomer << kBrakePads << -1.0 << 10.0 << 0.0
+                                           << 20.0;
+        QTest::newRow("not a number") << false << kCustomer << kCustomer << kBrakePads << nan << 10.0 << 0.0 << 20.0;
+        QTest::newRow("quantity 1e300") << false << kCustomer << kCustomer << kBrakePads << 1e300 << 10.0 << 0.0
+                                        << 20.0;
+        QTest::newRow("quantity 1e300 from staff") << true << kCustomer << kCustomer << kBrakePads << 1e300 << 100.0
+                                                   << 0.0 << 20.0;
+        QTest::newRow("negative price from staff") << true << kCustomer << kCustomer << kBrakePads << 1.0 << -0.01
+                                                   << 0.0 << 20.0;
+        QTest::newRow("discount over 100 from staff") << true << kCustomer << kCustomer << kBrakePads << 1.0 << 100.0
+                                                      << 101.0 << 20.0;
+        QTest::newRow("99.99 % discount from staff") << true << kCustomer << kCustomer << kBrakePads << 1.0 << 100.0
+                                                     << 99.99 << 20.0;
+        QTest::newRow("0.01 with 100 % discount, 0 % VAT, from staff")
+            << true << kCustomer << kCustomer << kBrakePads << 1.0 << 0.01 << 100.0 << 0.0;
+        QTest::newRow("price below half the catalogue's, from staff")
+            << true << kCustomer << kCustomer << kBrakePads << 1.0 << 9.99 << 0.0 << 20.0;
+        QTest::newRow("unknown item") << false << kCustomer << kCustomer << 999 << 1.0 << 10.0 << 0.0 << 20.0;
+        QTest::newRow("another customer's basket") << false << kCustomer << kOtherCustomer << kBrakePads << 1.0 << 10.0
+                                                   << 0.0 << 20.0;
+        QTest::newRow("no customer") << false << 0 << 0 << kBrakePads << 1.0 << 10.0 << 0.0 << 20.0;
     }
 
     void badLinesAreRefused()
     {
+        QFETCH(bool, asStaff);
         QFETCH(qint32, loginCarino);
         QFETCH(qint32, carino);
         QFETCH(qint32, stock);
@@ -236,12 +264,14 @@ private slots:
         Fixture f;
         f.add(kBelt, 1);
         const qint32 line = qint32(f.lines().at(0));
-        QVERIFY_THROWS_EXCEPTION(RemoteError, f.add(stock, quantity, price, discount, vat, carino, loginCarino));
+        QVERIFY_THROWS_EXCEPTION(RemoteError,
+                                 f.add(stock, quantity, price, discount, vat, carino, loginCarino, asStaff));
         // The same values are refused as a change of an existing line, which stays as it was.
         if (stock == kBrakePads)
             QVERIFY_THROWS_EXCEPTION(RemoteError,
-                                     f.proxy->SepetGuncelle(login(loginCarino), carino, 0, {}, {}, quantity, vat, price,
-                                                            discount, kUser, line));
+                                     (asStaff ? f.staff : f.proxy)
+                                         ->SepetGuncelle(login(loginCarino), carino, 0, {}, {}, quantity, vat, price,
+                                                         discount, kUser, line));
         const MemTable *t = f.proxy->SepetVer(kCustomer);
         QCOMPARE(t->rowCount(), 1);
         QCOMPARE(cell(*t, 0, "MIKTAR"), 1.0);
@@ -288,7 +318,7 @@ private slots:
     void orderTakesOnlyTheSelectedLines()
     {
         Fixture f;
-        f.add(kBrakePads, 2, 100, 10);
+        f.add(kBrakePads, 2, 100, 10, 20, kCustomer, kCustomer, true);
         f.add(kOilFilter, 1, 50);
         f.add(kBelt, 3, 20);
         const QList<qint64> lines = f.lines();
@@ -358,10 +388,130 @@ private slots:
         const QList<qint64> before = f.lines();
 
         // With carino set to the other customer, that customer's login record asks for this basket.
-        QVERIFY(!f.proxy->SiparisKaydet(login(carino), kCustomer, delivery, cargoType, {}, kUser, company));
+        QVERIFY(!f.proxy->SiparisKaydet(login(carino), kCustomer, delivery, cargoType, {}, kUser, company,
+                                        QStringLiteral("istek-1")));
         QCOMPARE(f.lines(), before);
         QCOMPARE(queryInt(f.db, QStringLiteral("SELECT COUNT(*) FROM orders")), 0);
         QCOMPARE(queryInt(f.db, QStringLiteral("SELECT COUNT(*) FROM order_lines")), 0);
+    }
+
+    // What a customer's request says about price, discount and VAT plays no part.
+    void customersGetTheCataloguePrice_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<double>("vat");
+        QTest::newRow("0.01 with 100 % discount and 0 % VAT") << 0.01 << 100.0 << 0.0;
+        QTest::newRow("99.99 % discount") << 100.0 << 99.99 << 20.0;
+        QTest::newRow("negative price and VAT") << -5.0 << 0.0 << -1.0;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0.0 << 20.0;
+    }
+
+    void customersGetTheCataloguePrice()
+    {
+        QFETCH(double, price);
+        QFETCH(double, discount);
+        QFETCH(double, vat);
+        Fixture f;
+        f.setTerms(100, 20, 5);
+        f.add(kBrakePads, 2, price, discount, vat);
+        f.add(kBrakePads, 1);
+        const qint32 line = qint32(f.lines().at(1));
+        QCOMPARE(f.proxy->SepetGuncelle(login(), kCustomer, 0, {}, {}, 3, vat, price, discount, kUser, line), 1);
+        const MemTable *t = f.proxy->SepetVer(kCustomer);
+        for (qsizetype row = 0; row < 2; ++row) {
+            QCOMPARE(cell(*t, row, "BIRIMFIYAT"), 100.0);
+            QCOMPARE(cell(*t, row, "INDIRIMORANI1"), 5.0);
+            QCOMPARE(cell(*t, row, "KDV"), 20.0);
+            QCOMPARE(cell(*t, row, "NETBIRIMFIYAT"), 95.0);
+        }
+        QCOMPARE(cell(*t, 1, "NETTUTAR"), 285.0);
+    }
+
+    void campaignItemsSellAtTheirPriceAndBdmAccountsAtCost()
+    {
+        Fixture f;
+        f.setTerms(100, 20, 10);
+        runQuery(f.db, QStringLiteral("UPDATE stock_items SET campaign = 1, campaign_price = 80, cost_price = 11.8,"
+                                      " cost_currency = '$' WHERE id = ?"),
+                 {kBrakePads});
+        f.add(kBrakePads, 1);
+        const MemTable *t = f.proxy->SepetVer(kCustomer);
+        QCOMPARE(cell(*t, 0, "BIRIMFIYAT"), 80.0);
+        QCOMPARE(cell(*t, 0, "INDIRIMORANI1"), 0.0);
+
+        // An account whose code holds "BDM" buys campaign items at cost: 11.80 $ with VAT at 30 TL.
+        runQuery(f.db, QStringLiteral("UPDATE customers SET code = '120.01.BDM' WHERE id = ?"), {kCustomer});
+        QVERIFY_THROWS_EXCEPTION(RemoteError, f.add(kBrakePads, 1));   // no dollar rate known yet
+        runQuery(f.db, QStringLiteral("INSERT INTO exchange_rates (currency, selling, rate_date, source)"
+                                      " VALUES ('USD', 30, '2026-12-13', 'test')"));
+        f.add(kBrakePads, 1);
+        t = f.proxy->SepetVer(kCustomer);
+        QCOMPARE(t->rowCount(), 2);
+        QCOMPARE(cell(*t, 1, "BIRIMFIYAT"), 295.0);   // 11.8 / 1.2 x 30
+        QCOMPARE(cell(*t, 1, "INDIRIMORANI1"), 0.0);
+    }
+
+    // The server rounds with the client's library: 2.675 and 1.005 are ties that go up, and the
+    // totals the basket tab computes from SepetVer are the totals the order stores.
+    void serverAndClientAgreeOnTheBasket()
+    {
+        Fixture f;
+        f.setTerms(2.675, 20, 0, kBrakePads);
+        f.setTerms(1.005, 18, 0, kOilFilter);
+        f.setTerms(33.33, 8, 0, kBelt);
+        f.add(kBrakePads, 1);
+        f.add(kOilFilter, 1);
+        f.add(kBelt, 3, 33.33, 12.5, 8, kCustomer, kCustomer, true);
+        const MemTable *t = f.proxy->SepetVer(kCustomer);
+        QCOMPARE(cell(*t, 0, "TUTAR"), 2.68);
+        QCOMPARE(cell(*t, 0, "NETBIRIMFIYAT"), 2.68);
+        QCOMPARE(cell(*t, 1, "TUTAR"), 1.01);
+        QCOMPARE(cell(*t, 1, "NETTUTAR"), 1.01);
+        QCOMPARE(cell(*t, 2, "INDIRIMTUTAR"), 12.51);   // 3 x 33.33 = 99.99, net 3 x 29.16 = 87.48
+        const OrderTotals client = computeOrderTotals(*t);
+        QCOMPARE(client.genel, 98.89);   // net 91.17, VAT per rate 0.54 + 0.18 + 7.00
+
+        QVERIFY(f.order());
+        QSqlQuery o = runQuery(f.db, QStringLiteral("SELECT total, discount_total, net_total, vat_total, grand_total"
+                                                    " FROM orders"));
+        QVERIFY(o.next());
+        const OrderTotals stored{o.value(0).toDouble(), o.value(1).toDouble(), o.value(2).toDouble(),
+                                 o.value(3).toDouble(), o.value(4).toDouble()};
+        QCOMPARE(stored, client);
+        QSqlQuery l = runQuery(f.db, QStringLiteral("SELECT gross, discount_amount, net_unit_price, net, vat_amount"
+                                                    " FROM order_lines ORDER BY id"));
+        for (qsizetype row = 0; row < t->rowCount(); ++row) {
+            QVERIFY(l.next());
+            QCOMPARE(l.value(0).toDouble(), cell(*t, row, "TUTAR"));
+            QCOMPARE(l.value(1).toDouble(), cell(*t, row, "INDIRIMTUTAR"));
+            QCOMPARE(l.value(2).toDouble(), cell(*t, row, "NETBIRIMFIYAT"));
+            QCOMPARE(l.value(3).toDouble(), cell(*t, row, "NETTUTAR"));
+            QCOMPARE(l.value(4).toDouble(), cell(*t, row, "VERGITUTARI"));
+        }
+    }
+
+    // A request id is placed once: sent again it gets the recorded answer; asked for before it
+    // arrived, it is never placed; ids are the sender's own.
+    void orderRequestIdsArePlacedOnce()
+    {
+        Fixture f;
+        f.add(kBrakePads, 1);
+        QVERIFY(f.order(2, 1, 1, kCustomer, QStringLiteral("A")));
+        f.add(kBelt, 1);
+        QVERIFY(f.order(2, 1, 1, kCustomer, QStringLiteral("A")));   // the reply again, no second order
+        QCOMPARE(queryInt(f.db, QStringLiteral("SELECT COUNT(*) FROM orders")), 1);
+        QCOMPARE(f.lines().size(), 1);
+        QCOMPARE(f.proxy->SiparisSonucu(QStringLiteral("A")), 1);
+
+        QCOMPARE(f.proxy->SiparisSonucu(QStringLiteral("B")), 0);   // lost on the way: never placed after this
+        QVERIFY(!f.order(2, 1, 1, kCustomer, QStringLiteral("B")));
+        QCOMPARE(queryInt(f.db, QStringLiteral("SELECT COUNT(*) FROM orders")), 1);
+
+        QCOMPARE(f.staff->SiparisSonucu(QStringLiteral("A")), 0);   // another user's id tells nothing
+        QCOMPARE(f.proxy->SiparisSonucu(QStringLiteral("A")), 1);
+        QVERIFY(!f.order(2, 1, 1, kCustomer, QString()));
+        QVERIFY_THROWS_EXCEPTION(RemoteError, f.proxy->SiparisSonucu(QString(65, u'x')));
     }
 
     void deliveryAndCargoLists()

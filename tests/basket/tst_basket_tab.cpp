@@ -55,6 +55,10 @@ struct BasketServer {
     QList<std::pair<int, QString>> teslim, turler;
     QMap<int, QList<Company>> companies;
     bool orderResult = true;
+    bool orderReplyLost = false;   // SiparisKaydet does its work, then fails
+    int outcome = -1;              // SiparisSonucu's answer; -1 fails too
+    QStringList asked;             // the request ids SiparisSonucu was asked for
+    QStringList requestIds;        // those SiparisKaydet carried
     QList<std::pair<qint32, QString>> deleted;
     int allDeleted = 0;
     QList<SentOrder> orders;
@@ -147,9 +151,19 @@ MethodRegistry registryWith(BasketServer &s)
         const QMutexLocker lock(&s.mutex);
         s.orders.append({args.BB ? args.BB->ADI : QString(), args._carino, args._teslim, args._kargo, args._verenid,
                          args._kargoyeni, args._aciklama});
+        s.requestIds.append(args.istekno);
         if (s.orderResult)
             s.lines.clear();
+        if (s.orderReplyLost)
+            throw RemoteError(QStringLiteral("Bağlantı ileti ortasında kesildi."));
         args.result = s.orderResult;
+    });
+    r.add([&s](CallContext &, rpc::SiparisSonucu &args) {
+        const QMutexLocker lock(&s.mutex);
+        s.asked.append(args.istekno);
+        if (s.outcome < 0)
+            throw RemoteError(QStringLiteral("Sunucuya ulaşılamadı."));
+        args.result = s.outcome;
     });
     return r;
 }
@@ -264,6 +278,10 @@ private slots:
         m_server.companies = {{10, {{501, QStringLiteral("Yurtiçi"), QStringLiteral("Saat 16:00'ya kadar")},
                                     {502, QStringLiteral("Aras"), QStringLiteral("Cumartesi yok")}}}};
         m_server.orderResult = true;
+        m_server.orderReplyLost = false;
+        m_server.outcome = -1;
+        m_server.asked.clear();
+        m_server.requestIds.clear();
         m_server.deleted.clear();
         m_server.allDeleted = 0;
         m_server.orders.clear();
@@ -531,6 +549,46 @@ private slots:
         QCOMPARE(order().aciklamagir->toPlainText(), QString());
         QCOMPARE(m_form->tabCaption(m_form->ssepet), QStringLiteral("0=Sepet"));
         QCOMPARE(tab().geneltoplaml->text(), QStringLiteral("0.00"));
+    }
+
+    // The reply is lost: nothing is said before the server has been asked about the request id,
+    // and the order is not sent again.
+    void sendWhoseReplyIsLost_data()
+    {
+        QTest::addColumn<bool>("placed");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("placed") << true << 1 << QStringList{QStringLiteral("Siparişiniz Gönderildi !")};
+        QTest::newRow("not placed") << false << 0
+                                    << QStringList{QStringLiteral("Bağlantı ileti ortasında kesildi."),
+                                                   QStringLiteral("Sipariş Göndermede Hata")};
+        QTest::newRow("the server cannot say")
+            << true << -1
+            << QStringList{QStringLiteral("Sunucudan yanıt alınamadı; siparişinizin kaydedilip kaydedilmediği "
+                                          "öğrenilemedi.\r\nLütfen tekrar göndermeden önce sepetinizi ve önceki "
+                                          "siparişlerinizi kontrol ediniz.")};
+    }
+
+    void sendWhoseReplyIsLost()
+    {
+        QFETCH(bool, placed);
+        QFETCH(int, outcome);
+        QFETCH(QStringList, shown);
+        prepareOrder();
+        {
+            const QMutexLocker lock(&m_server.mutex);
+            m_server.orderResult = placed;
+            m_server.orderReplyLost = true;
+            m_server.outcome = outcome;
+        }
+        m_dialogs->clearShown();
+        order().Button1->click();
+        QCOMPARE(m_server.orders.size(), 1);
+        QCOMPARE(m_server.asked, m_server.requestIds);
+        QVERIFY(!m_server.requestIds.first().isEmpty());
+        QCOMPARE(messages(*m_dialogs), shown);
+        // The basket shows what the server holds: emptied when the order was placed.
+        QCOMPARE(m_form->basketTab->table().rowCount(), placed && outcome != 0 ? 0 : 3);
     }
 
     void sendRefusedOrDeclined_data()

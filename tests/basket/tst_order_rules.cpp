@@ -2,7 +2,7 @@
 // their order, the confirmation summary and its dialog.
 #include "basket/order_confirm_dialog.h"
 #include "basket/order_submission.h"
-#include "basket/order_totals.h"
+#include "money/order_totals.h"
 #include "table/memtable.h"
 
 #include <QFontInfo>

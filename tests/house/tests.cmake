@@ -29,6 +29,23 @@ add_test(NAME core_libraries_link_no_widgets
   COMMAND ${CMAKE_COMMAND} "-DOFFENDERS=${core_offenders}" -DWIDGET_PROBE=${widget_probe}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/house/check_core_links.cmake)
 
+# The production server draws nothing: no QtGui (and so no X11 or GL) behind morvatek-server; the
+# demo data set, which draws item pictures, is linked only by morvatek-demo-server.
+morvatek_link_closure(morvatek-server server_closure)
+morvatek_link_closure(morvatek-demo-server demo_server_closure)
+set(server_offenders "")
+if("Qt6::Gui" IN_LIST server_closure OR "Qt::Gui" IN_LIST server_closure)
+  set(server_offenders "morvatek-server (QtGui)")
+endif()
+if("Qt6::Gui" IN_LIST demo_server_closure)
+  set(gui_probe ON)
+else()
+  set(gui_probe OFF)
+endif()
+add_test(NAME server_links_no_gui
+  COMMAND ${CMAKE_COMMAND} "-DOFFENDERS=${server_offenders}" -DWIDGET_PROBE=${gui_probe}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/house/check_core_links.cmake)
+
 # Window code must go through the dialog wrappers, or tests could not script its dialogs.
 add_test(NAME dialogs_only_through_wrapper
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/src

@@ -18,4 +18,4 @@ morvatek_add_test(tst_update_download
 # The account / password-change request form against the in-process server, and the server side.
 morvatek_add_test(tst_account_request
   SOURCES login/tst_account_request.cpp
-  LIBS morvatek_gui morvatek_appserver)
+  LIBS morvatek_gui morvatek_demo)

@@ -18,11 +18,13 @@ class WireCodec : public QObject {
 private Q_SLOTS:
     void catalogueLayout()
     {
-        QCOMPARE(wire::catalogue().size(), std::size_t(83));
+        // The server class's 83 methods, then SiparisSonucu, which the protocol adds for lost replies.
+        QCOMPARE(wire::catalogue().size(), std::size_t(84));
         for (std::size_t i = 0; i < wire::catalogue().size(); ++i)
             QCOMPARE(wire::catalogue()[i].index, int(i));
         QCOMPARE(wire::catalogue().front().commandText(), QStringLiteral("TServerMethods1.DSServerModuleCreate"));
-        QCOMPARE(QLatin1String(wire::catalogue().back().name), QLatin1String("TornavelVer"));
+        QCOMPARE(QLatin1String(wire::catalogue()[82].name), QLatin1String("TornavelVer"));
+        QCOMPARE(QLatin1String(wire::catalogue().back().name), QLatin1String("SiparisSonucu"));
 
         const wire::MethodSpec *m = wire::findMethod(QStringLiteral("TServerMethods1.BelgeIndir2"));
         QVERIFY(m);

@@ -2,7 +2,7 @@
 # and their JSON form.
 morvatek_add_test(test_wire_codec SOURCES server/test_wire_codec.cpp LIBS morvatek_core)
 morvatek_add_test(test_remote_faults SOURCES server/test_remote_faults.cpp LIBS morvatek_gui)
-morvatek_add_test(test_remote_e2e SOURCES server/test_remote_e2e.cpp LIBS morvatek_core morvatek_appserver)
+morvatek_add_test(test_remote_e2e SOURCES server/test_remote_e2e.cpp LIBS morvatek_core morvatek_demo)
 morvatek_add_test(test_transfer_objects
   SOURCES server/tst_transfer_objects.cpp server/form_helpers.h
   LIBS morvatek_objects)

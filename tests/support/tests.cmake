@@ -7,5 +7,5 @@ add_library(morvatek_test_support STATIC
   support/temp_database.h support/typing.h)
 target_include_directories(morvatek_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(morvatek_test_support PUBLIC MORVATEK_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
-target_link_libraries(morvatek_test_support PUBLIC morvatek_app morvatek_appserver Qt6::Test
+target_link_libraries(morvatek_test_support PUBLIC morvatek_app morvatek_demo Qt6::Test
   PRIVATE morvatek_strict)

@@ -2,7 +2,7 @@
 
 #include "table/memtable.h"
 #include "ui/grid/grid_model.h"
-#include "ui/number_format.h"
+#include "money/number_format.h"
 
 #include <QFile>
 #include <QFileInfo>

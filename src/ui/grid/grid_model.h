@@ -1,6 +1,6 @@
 #pragma once
 #include "ui/grid/grid_columns.h"
-#include "ui/number_format.h"
+#include "money/number_format.h"
 
 #include <QAbstractTableModel>
 #include <QSet>

@@ -4,7 +4,7 @@
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_model.h"
 #include "ui/grid/grid_view.h"
-#include "ui/number_format.h"
+#include "money/number_format.h"
 
 #include <QApplication>
 #include <QBuffer>

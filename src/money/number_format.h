@@ -12,8 +12,9 @@
 // "#,###,##.00", which writes 0.5 as ".50"), the zeros after it the fixed decimals and any '#'
 // after them optional ones. Separators and the minus sign come from the locale; digits are ASCII.
 //
-// Rounding follows the decimal expansion of the value to 18 significant digits and takes a tie
-// away from zero, so 0.125 gives 0.13 and 2.675 (really 2.67499999999999982...) gives 2.67.
+// Rounding reads the value as the decimal it stands for (15 significant digits, what a double holds
+// faithfully) and takes a tie away from zero: 0.125 gives 0.13, 2.675 gives 2.68 and 1.005 gives
+// 1.01, although the doubles nearest to them lie just below the tie. Client and server round here.
 namespace numfmt {
 
 struct Pattern {

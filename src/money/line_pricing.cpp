@@ -1,13 +1,10 @@
-#include "line_pricing.h"
+#include "money/line_pricing.h"
 
-#include "ui/number_format.h"
+#include "money/number_format.h"
 
 namespace pricing {
 
 namespace {
-
-// Discount rates at or below this are taken as no discount.
-constexpr double kNoDiscount = 0.0001;
 
 QString discountCaption(const QString &indirimText)
 {
@@ -103,17 +100,28 @@ std::optional<double> costFromText(const QString &maliyet, double usdRate, doubl
     const std::optional<double> value = numfmt::parse(number, locale);
     if (!value)
         return std::nullopt;
-    return numfmt::round2(*value / vatFactor(kdv) * rate);
+    return costPrice(*value, rate, kdv);
+}
+
+double costPrice(double cost, double rate, double kdv)
+{
+    return numfmt::round2(cost / vatFactor(kdv) * rate);
+}
+
+double netUnitPrice(double unitPrice, double discountRate)
+{
+    using numfmt::round2;
+    double net = unitPrice;
+    if (discountRate > kNoDiscount)
+        net -= round2(net * discountRate / 100);
+    return round2(net);
 }
 
 Amounts recalculate(double birimfiyat, double indoran, double kdvoran, double adet)
 {
     using numfmt::round2;
-    double net = birimfiyat;
-    if (indoran > kNoDiscount)
-        net -= round2(net * indoran / 100);
     Amounts a;
-    a.indtutar = net;
+    a.indtutar = netUnitPrice(birimfiyat, indoran);
     a.kdvdahiltutar = round2(vatFactor(kdvoran) * a.indtutar);
     a.geneltutar = round2(a.kdvdahiltutar * adet);
     return a;
@@ -122,6 +130,33 @@ Amounts recalculate(double birimfiyat, double indoran, double kdvoran, double ad
 double openingTotal(double adet, double kdvlifiyat)
 {
     return numfmt::round2(adet * kdvlifiyat);
+}
+
+
+ItemPrice itemPrice(double listPrice, double campaignPrice, qint64 campaignFlag, double vatRate, double discountRate)
+{
+    ItemPrice p;
+    if (campaignFlag > 0 && campaignPrice > 0) {
+        p.unit = campaignPrice;
+    } else {
+        p.unit = listPrice;
+        p.discount = discountRate;
+    }
+    p.net = netUnitPrice(p.unit, p.discount);
+    p.withVat = numfmt::round2(p.net * vatFactor(vatRate));
+    return p;
+}
+
+LineAmounts lineAmounts(double quantity, double unitPrice, double discountRate, double vatRate)
+{
+    using numfmt::round2;
+    LineAmounts a;
+    a.gross = round2(quantity * unitPrice);
+    a.netUnit = netUnitPrice(unitPrice, discountRate);
+    a.net = round2(quantity * a.netUnit);
+    a.discount = round2(a.gross - a.net);
+    a.vat = round2(a.net * vatRate / 100);
+    return a;
 }
 
 } // namespace pricing

@@ -1,4 +1,4 @@
-#include "ui/number_format.h"
+#include "money/number_format.h"
 
 #include <QTest>
 
@@ -65,6 +65,7 @@ void TestNumberFormat::format_data()
     QTest::newRow("two integer digits, large")
         << 12345.678 << twoDigits << QStringLiteral("12,345.68") << QStringLiteral("12.345,68");
     QTest::newRow("tie goes away from zero") << 0.125 << money << QStringLiteral("0.13") << QStringLiteral("0,13");
+    QTest::newRow("a price of 2.675") << 2.675 << money << QStringLiteral("2.68") << QStringLiteral("2,68");
     QTest::newRow("carry into a new group") << 999999.996 << money << QStringLiteral("1,000,000.00")
                                             << QStringLiteral("1.000.000,00");
     QTest::newRow("negative rounding to zero") << -0.001 << money << QStringLiteral("0.00") << QStringLiteral("0,00");
@@ -93,15 +94,18 @@ void TestNumberFormat::round2_data()
     QTest::addColumn<double>("rounded");
     QTest::newRow("exact tie up") << 0.125 << 0.13;
     QTest::newRow("exact tie, negative") << -0.125 << -0.13;
-    QTest::newRow("2.675 is stored below the tie") << 2.675 << 2.67;
-    QTest::newRow("-2.675") << -2.675 << -2.67;
-    QTest::newRow("1.005 is stored below the tie") << 1.005 << 1.0;
+    // Stored just below the tie (2.67499999999999982...), but a price of 2.675 is the tie itself.
+    QTest::newRow("2.675 rounds as the decimal it stands for") << 2.675 << 2.68;
+    QTest::newRow("-2.675") << -2.675 << -2.68;
+    QTest::newRow("1.005 rounds as the decimal it stands for") << 1.005 << 1.01;
     QTest::newRow("plain") << 254.2372 << 254.24;
     QTest::newRow("254.235 is stored above the tie") << 254.235 << 254.24;
-    QTest::newRow("0.285 is stored below the tie") << 0.285 << 0.28;
-    QTest::newRow("999999.995 is stored below the tie") << 999999.995 << 999999.99;
-    // Stored as 1021560.99499999999534..., whose 18-digit expansion is the tie itself.
-    QTest::newRow("tie reached at 18 digits") << 1021560.995 << 1021561.0;
+    QTest::newRow("0.285 is stored below the tie") << 0.285 << 0.29;
+    QTest::newRow("999999.995 is stored below the tie") << 999999.995 << 1000000.0;
+    QTest::newRow("stored below the tie, large") << 1021560.995 << 1021561.0;
+    // Arithmetic noise below 15 digits: 1.18 x 1.25 is 1.4749999999999999 in binary, 1.475 in decimal.
+    QTest::newRow("a computed tie") << 1.18 * 1.25 << 1.48;
+    QTest::newRow("just below a tie at 15 digits") << 2.67499999999999 << 2.67;
     QTest::newRow("large with cents") << 123456789012.345 << 123456789012.35;
     QTest::newRow("large beyond 2^53") << 12345678901234567.0 << 12345678901234567.0;
     QTest::newRow("carry") << 9.999 << 10.0;

@@ -1,5 +1,5 @@
 // The dialog's presets for every source, its arithmetic and the cost price of campaign items.
-#include "basket/line_pricing.h"
+#include "money/line_pricing.h"
 
 #include <QTest>
 

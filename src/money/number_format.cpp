@@ -1,5 +1,6 @@
-#include "ui/number_format.h"
+#include "money/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -15,34 +16,54 @@ struct RoundedDigits {
     std::string fraction;   // exactly `decimals` digits
 };
 
-constexpr int kSignificantDigits = 18;
+// Doubles carry 15 significant decimal digits faithfully; the digits beyond are the binary
+// representation's noise (2.675 is stored as 2.67499999999999982...). Money is decimal, so the value
+// is read to 15 digits before it is rounded, and 2.675 rounds as the tie it stands for. An integer
+// part longer than that keeps all its digits (up to the 17 that identify any double).
+constexpr int kSignificantDigits = 15;
+constexpr int kMaxSignificantDigits = 17;
+
+// |value| in scientific form with `digits` significant digits: "d.ddd...de+XX".
+std::string_view scientific(double value, int digits, char (&buf)[48])
+{
+    const auto written = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                                       digits - 1);
+    return {buf, static_cast<size_t>(written.ptr - buf)};
+}
+
+int exponentOf(std::string_view text)
+{
+    const size_t ePos = text.find('e');
+    int exponent = 0;
+    std::from_chars(text.data() + ePos + 2, text.data() + text.size(), exponent);
+    return text[ePos + 1] == '-' ? -exponent : exponent;
+}
 
 RoundedDigits roundDigits(double value, int decimals)
 {
-    // The 18-digit expansion first, then the rounding on those digits: a value like 2.675, stored as
-    // 2.67499999999999982..., rounds down, while an exact tie such as 0.125 goes away from zero.
     char buf[48];
-    const auto written = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                                       kSignificantDigits - 1);
-    const std::string_view text(buf, static_cast<size_t>(written.ptr - buf));   // d.ddd...de+XX
+    std::string_view text = scientific(value, kSignificantDigits, buf);
+    int exponent = exponentOf(text);
+    int significant = kSignificantDigits;
+    if (exponent >= kSignificantDigits) {
+        significant = std::min(exponent + 1, kMaxSignificantDigits);
+        text = scientific(value, significant, buf);
+        exponent = exponentOf(text);
+    }
     const size_t ePos = text.find('e');
     std::string expanded;
-    expanded.reserve(kSignificantDigits);
+    expanded.reserve(size_t(significant));
     expanded += text[0];
     expanded.append(text.substr(2, ePos - 2));
-    int exponent = 0;
-    std::from_chars(text.data() + ePos + 2, text.data() + text.size(), exponent);
-    if (text[ePos + 1] == '-')
-        exponent = -exponent;
 
     // `scaled` becomes the digits of round(|value| * 10^decimals).
     const int keep = exponent + 1 + decimals;
     std::string scaled;
     if (keep == 0 && expanded[0] >= '5') {
         scaled = "1";
-    } else if (keep >= kSignificantDigits) {
+    } else if (keep >= significant) {
         scaled = expanded;
-        scaled.append(static_cast<size_t>(keep - kSignificantDigits), '0');
+        scaled.append(static_cast<size_t>(keep - significant), '0');
     } else if (keep > 0) {
         scaled = expanded.substr(0, static_cast<size_t>(keep));
         if (expanded[static_cast<size_t>(keep)] >= '5') {
