@@ -1,6 +1,6 @@
 #include "connection_worker.h"
-#include "credentials.h"
 #include "database.h"
+#include "sessions.h"
 #include "server/frame.h"
 #include "server/wire_codec.h"
 
@@ -50,11 +50,11 @@ void serve(QSslSocket &s, const ServerConfig &config, const MethodRegistry &regi
             return;
         }
     }
-    wire::Identity identity;
+    wire::Hello hello;
     try {
         if (!awaitFrame(s, config.ioTimeoutMs))
             return;
-        const wire::Hello hello = wire::decodeHello(wire::readFrame(s, kMaxHelloBytes, config.ioTimeoutMs));
+        hello = wire::decodeHello(wire::readFrame(s, kMaxHelloBytes, config.ioTimeoutMs));
         if (hello.protocol != QLatin1String(wire::kProtocolName) || hello.version != wire::kProtocolVersion
             || hello.path != QLatin1String(wire::kPathContext)) {
             logProblem(s, QStringLiteral("hello refused (%1 %2 %3)").arg(hello.protocol).arg(hello.version).arg(hello.path));
@@ -62,31 +62,33 @@ void serve(QSslSocket &s, const ServerConfig &config, const MethodRegistry &regi
                                                   QStringLiteral("Desteklenmeyen protokol.")), config.ioTimeoutMs);
             return;
         }
-        identity = hello.identity;
-        wire::Hello answer;
-        answer.server = QStringLiteral("morvatek-server");
-        wire::writeFrame(s, wire::encodeHello(answer), config.ioTimeoutMs);
     } catch (const RemoteError &e) {
         logProblem(s, QStringLiteral("bad hello: ") + e.message());
         return;
     }
 
+    // The hello's identity becomes the connection's proven caller before the answer, which carries
+    // a new session token or the reason the password was not checked.
     QSqlDatabase db;
+    std::optional<CallContext> context;
+    wire::Hello answer;
+    answer.server = QStringLiteral("morvatek-server");
     try {
         db = openThreadDatabase(config);
-    } catch (const RemoteError &e) {
-        logProblem(s, QStringLiteral("database: ") + e.message());
-        wire::writeFrame(s, wire::encodeError(e.errorClass(), QStringLiteral("Sunucu veritabanına ulaşamıyor.")),
-                         config.ioTimeoutMs);
-        return;
-    }
-    CallContext ctx(db, config, peerOf(s));
-    try {
-        ctx.setCaller(provenCaller(db, identity));
+        context.emplace(db, config, peerOf(s));
+        AdmittedHello admitted = admitHello(db, config, hello.identity);
+        answer.session = admitted.login.newToken;
+        answer.refusal = admitted.login.refusal;
+        context->setCaller(std::move(admitted.caller));
+        context->setLogin(std::move(admitted.login));
     } catch (const RemoteError &e) {
         logProblem(s, QStringLiteral("login check: ") + e.message());
+        wire::writeFrame(s, wire::encodeError(QStringLiteral("DatabaseError"),
+                                              QStringLiteral("Sunucu veritabanına ulaşamıyor.")), config.ioTimeoutMs);
         return;
     }
+    wire::writeFrame(s, wire::encodeHello(answer), config.ioTimeoutMs);
+    CallContext &ctx = *context;
     while (awaitFrame(s, config.ioTimeoutMs)) {
         wire::EncodedReply reply;
         try {

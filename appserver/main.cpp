@@ -4,10 +4,12 @@
 #include "demo_seed.h"
 #include "http_side.h"
 #include "methods_all.h"
+#include "private_file.h"
 #include "rpc_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QHttpServer>
 #include <QTextStream>
 
@@ -30,6 +32,10 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
     const QCommandLineOption threads(QStringLiteral("threads"), QStringLiteral("Worker threads (default 64)."), QStringLiteral("n"));
     const QCommandLineOption http(QStringLiteral("http-port"), QStringLiteral("Port of the HTTP side (/ip.php, /health); 0 or absent: off."), QStringLiteral("port"));
     p.addOptions({listen, port, db, demoOpt, stock, cert, key, update, threads, http});
+    const QCommandLineOption idle(QStringLiteral("session-idle"), QStringLiteral("Minutes after which an unused login session ends (default 720)."), QStringLiteral("minutes"));
+    const QCommandLineOption failures(QStringLiteral("login-failures"), QStringLiteral("Wrong passwords per workstation or user name before passwords are no longer checked for a while (default 5)."), QStringLiteral("n"));
+    const QCommandLineOption failureWindow(QStringLiteral("login-failure-window"), QStringLiteral("Minutes over which wrong passwords count (default 15)."), QStringLiteral("minutes"));
+    p.addOptions({idle, failures, failureWindow});
     p.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("admin <verb> ...: back-office command (admin help lists the verbs)."));
     p.process(app);
     adminArgs = p.positionalArguments();
@@ -48,6 +54,12 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
         config.workerThreads = p.value(threads).toInt(&ok);
     if (ok && p.isSet(http))
         httpPort = quint16(p.value(http).toUInt(&ok));
+    if (ok && p.isSet(idle))
+        config.sessionIdleSeconds = p.value(idle).toInt(&ok) * 60;
+    if (ok && p.isSet(failures))
+        config.loginFailureLimit = p.value(failures).toInt(&ok);
+    if (ok && p.isSet(failureWindow))
+        config.loginFailureWindowSeconds = p.value(failureWindow).toInt(&ok) * 60;
     demo = p.isSet(demoOpt);
     if (ok && p.isSet(stock))
         demoOptions.stockItems = p.value(stock).toInt(&ok);
@@ -72,12 +84,26 @@ int main(int argc, char **argv)
         qCritical("morvatek-server: invalid arguments (see --help)");
         return 2;
     }
+    QString error;
+    if (!createPrivateFile(config.databasePath, &error)) {
+        qCritical("morvatek-server: database %s: %s", qPrintable(config.databasePath), qPrintable(error));
+        return 1;
+    }
     try {
         QSqlDatabase db = openThreadDatabase(config);
         migrate(db);
+        // Earlier versions sealed passwords under a key kept beside the database; nothing is sealed now.
+        QFile::remove(config.databasePath + QStringLiteral(".key"));
         if (demo) {
             seedDemo(db, demoOptions);
-            out << demoLoginsText() << Qt::endl;
+            // The passwords go to a file only this user can read, not to the output, which often ends
+            // up in a log anyone may read.
+            const QString logins = config.databasePath + QStringLiteral(".logins.txt");
+            if (!writePrivateFile(logins, demoLoginsText().toUtf8(), &error)) {
+                qCritical("morvatek-server: %s: %s", qPrintable(logins), qPrintable(error));
+                return 1;
+            }
+            out << "Demo log-ins (with their passwords) are in " << logins << Qt::endl;
         }
         if (!adminArgs.isEmpty()) {
             registerAllAdminVerbs();
@@ -91,7 +117,6 @@ int main(int argc, char **argv)
     MethodRegistry registry;
     registerAllMethods(registry);
     RpcServer server(config, std::move(registry));
-    QString error;
     if (!server.start(&error)) {
         qCritical("morvatek-server: cannot listen on %s:%u: %s", qPrintable(config.listenAddress.toString()),
                   unsigned(config.port), qPrintable(error));

@@ -13,4 +13,10 @@ struct ServerConfig {
     int ioTimeoutMs = 30000;         // a peer silent this long is dropped
     int workerThreads = 64;
     QString updateFile;              // served by DosyaIndir
+    // Logins: a session ends after this long unused; after loginFailureLimit wrong passwords within
+    // loginFailureWindowSeconds for one workstation or one user name, passwords are not checked
+    // until the oldest of them is that old.
+    int sessionIdleSeconds = 12 * 3600;
+    int loginFailureLimit = 5;
+    int loginFailureWindowSeconds = 15 * 60;
 };

@@ -9,6 +9,8 @@ build_dir=${BUILD_DIR:-build}
 data_dir=${MORVATEK_DEMO_DIR:-$HOME/.local/share/morvatek-demo}
 port=${MORVATEK_DEMO_PORT:-9090}
 http_port=${MORVATEK_DEMO_HTTP_PORT:-9091}
+# The database, its demo passwords and the log are for this user only.
+umask 077
 mkdir -p "$data_dir"
 log="$data_dir/server.log"
 
@@ -24,6 +26,7 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 cat "$log"
+cat "$data_dir/demo.sqlite.logins.txt"
 echo
 echo "Log in with user name DEMO and password DEMO123 (this machine is bound to that demo user)."
 

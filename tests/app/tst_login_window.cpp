@@ -129,6 +129,8 @@ struct Fixture {
         c.port = server.settings().Port;
         bagc.settings().connectTimeoutMs = 2000;
 
+        // The server proves the typed name and password in the login call's hello.
+        server.createLogin({QStringLiteral("DISK123"), QStringLiteral("AYŞE"), QStringLiteral("GİZLİ"), 3, 1001, 0});
         script->record.Varmi = true;
         script->record.ADI = QStringLiteral("AYŞE");
         script->record.SIFRE = QStringLiteral("GİZLİ");
@@ -333,8 +335,11 @@ private slots:
         QCOMPARE(f->sbilgi.Icip, QStringLiteral("10.0.0.5"));
         QCOMPARE(f->sbilgi.Disip, kReportedIp);
 
+        // A successful login leaves the session the server granted, never the password.
         const bool loggedIn = accepted || f->sbilgi.MusteriTipi == 1 || f->sbilgi.MusteriTipi == 2;
         QCOMPARE(f->bagc.identity().userName, loggedIn ? storedName : QString());
+        QCOMPARE(f->bagc.identity().token.isEmpty(), !loggedIn);
+        QCOMPARE(f->bagc.identity().password, QString());
         if (loggedIn)
             QCOMPARE(f->bagc.identity().computerId, QStringLiteral("DISK123"));
         if (!accepted && exitCode < 0) {   // retry state
@@ -342,6 +347,31 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), f->adi());
             QCOMPARE(f->adi()->selectedText(), f->adi()->text());
         }
+    }
+
+    // After repeated wrong passwords the server stops checking them for a while, and the login
+    // says so instead of calling the next password wrong.
+    void repeatedFailuresAreThrottled()
+    {
+        const QString wrong = QStringLiteral("Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !");
+        f->open();
+        typeText(f->adi(), QStringLiteral("ayşe"));
+        for (int attempt = 0; attempt <= f->server.config().loginFailureLimit; ++attempt) {
+            const bool last = attempt == f->server.config().loginFailureLimit;
+            f->sifre()->clear();
+            typeText(f->sifre(), last ? QStringLiteral("gizli") : QStringLiteral("yanlis"));
+            f->dialogs.answerNext(ButtonCode::Ok);
+            f->button1()->click();
+            QTRY_VERIFY_WITH_TIMEOUT(f->settled(), 15000);
+            QCOMPARE(f->messages().size(), attempt + 1);
+            QCOMPARE(f->messages().last() == wrong, !last);
+        }
+        QCOMPARE(f->messages().last(),
+                 QStringLiteral("Çok fazla hatalı giriş denemesi yapıldı. Lütfen 15 dakika sonra tekrar deneyiniz."));
+        QCOMPARE(f->dialogs.shown().last().kind, MessageKind::Warning);
+        QVERIFY(f->window->isVisible());
+        QVERIFY(f->button1()->isEnabled());
+        QCOMPARE(f->bagc.identity().token, QString());
     }
 
     void endpoint_data()

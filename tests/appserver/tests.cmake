@@ -21,3 +21,11 @@ morvatek_add_test(tst_srvbask_methods
 morvatek_add_test(tst_appserver_dispatch
   SOURCES appserver/tst_dispatch.cpp
   LIBS morvatek_appserver)
+morvatek_add_test(tst_appserver_sessions
+  SOURCES appserver/tst_sessions.cpp
+  LIBS morvatek_core morvatek_appserver Qt6::Gui)
+target_compile_definitions(tst_appserver_sessions PRIVATE MORVATEK_SERVER_BIN="$<TARGET_FILE:morvatek-server>")
+add_dependencies(tst_appserver_sessions morvatek-server)
+morvatek_add_test(tst_appserver_access
+  SOURCES appserver/tst_access_cases.cpp
+  LIBS morvatek_core morvatek_appserver)
