@@ -61,8 +61,8 @@ public:
 
     const ServerConfig &config() const { return m_config; }
 
-    // Creates the login's user (its password is set only when the user is new, so that sessions
-    // already granted stay valid) and returns the identity a login hello carries: with the password.
+    // Creates the login's user (its password is set only when it differs, since that ends the
+    // user's sessions) and returns the identity a login hello carries: with the password.
     wire::Identity createLogin(const TestLogin &login) const
     {
         QSqlDatabase db = openThreadDatabase(m_config);
@@ -73,17 +73,21 @@ public:
         if (customerUser && login.customerId)
             runQuery(db, QStringLiteral("INSERT OR IGNORE INTO customers (id, code, name) VALUES (?, ?, 'Test Cari')"),
                      {login.customerId, QStringLiteral("T.%1").arg(login.customerId)});
-        const QSqlQuery created = runQuery(
+        runQuery(
             db,
             QStringLiteral("INSERT OR IGNORE INTO users (login_name, password_salt, password_hash,"
                            " password_iterations, user_type, customer_id, salesperson_id)"
                            " VALUES (?, x'', x'', 0, ?, ?, ?)"),
             {login.user, login.userType, customerUser ? QVariant(login.customerId) : QVariant(),
              login.salespersonId ? QVariant(login.salespersonId) : QVariant()});
-        QSqlQuery id = runQuery(db, QStringLiteral("SELECT id FROM users WHERE login_name = ?"), {login.user});
+        QSqlQuery id = runQuery(db,
+                                QStringLiteral("SELECT id, password_salt, password_hash, password_iterations FROM users"
+                                               " WHERE login_name = ?"),
+                                {login.user});
         if (!id.next())
             qFatal("test login %s was not stored", qPrintable(login.user));
-        if (created.numRowsAffected() > 0)
+        const PasswordHash stored{id.value(1).toByteArray(), id.value(2).toByteArray(), id.value(3).toInt()};
+        if (!passwordMatches(login.password, stored))
             setUserPassword(db, id.value(0).toLongLong(), login.password);
         runQuery(db, QStringLiteral("INSERT OR REPLACE INTO workstations (computer_id, user_id) VALUES (?, ?)"),
                  {login.computerId, id.value(0)});
