@@ -68,17 +68,17 @@ HelloLogin grantSession(QSqlDatabase &db, const ServerConfig &config, const Call
     login.newToken = newToken();
     login.sessionHash = sessionHash(login.newToken);
     inTransaction(db, [&] {
-    runQuery(db, QStringLiteral("DELETE FROM login_failures WHERE subject IN (?, ?)"),
-             subjects({who.computerId, who.loginName, {}, {}}));
-    runQuery(db, QStringLiteral("DELETE FROM sessions WHERE last_seen_at <= ?"), {now() - config.sessionIdleSeconds});
-    runQuery(db,
-             QStringLiteral("INSERT INTO sessions (token_hash, user_id, computer_id, created_at, last_seen_at)"
-                            " VALUES (?, ?, ?, ?, ?)"),
-             {login.sessionHash, who.userId, who.computerId, now(), now()});
-    runQuery(db,
-             QStringLiteral("INSERT INTO session_events (event, user_id, user_name, customer_id, computer_id)"
-                            " VALUES ('login', ?, ?, ?, ?)"),
-             {who.userId, who.loginName, who.customerId ? QVariant(who.customerId) : QVariant(), who.computerId});
+        runQuery(db, QStringLiteral("DELETE FROM login_failures WHERE subject IN (?, ?)"),
+                 subjects({who.computerId, who.loginName, {}, {}}));
+        runQuery(db, QStringLiteral("DELETE FROM sessions WHERE last_seen_at <= ?"), {now() - config.sessionIdleSeconds});
+        runQuery(db,
+                 QStringLiteral("INSERT INTO sessions (token_hash, user_id, computer_id, created_at, last_seen_at)"
+                                " VALUES (?, ?, ?, ?, ?)"),
+                 {login.sessionHash, who.userId, who.computerId, now(), now()});
+        runQuery(db,
+                 QStringLiteral("INSERT INTO session_events (event, user_id, user_name, customer_id, computer_id)"
+                                " VALUES ('login', ?, ?, ?, ?)"),
+                 {who.userId, who.loginName, who.customerId ? QVariant(who.customerId) : QVariant(), who.computerId});
     });
     return login;
 }
