@@ -24,8 +24,11 @@ CallContext::CallContext(QSqlDatabase &database, const ServerConfig &serverConfi
 
 const Caller &CallContext::caller() const
 {
-    if (!m_caller)
+    if (!m_caller) {
+        if (!m_login.refusal.isEmpty())
+            refuseAccess(m_login.refusal);
         refuseAccess(QStringLiteral("Bu işlem için önce kullanıcı adı ve şifrenizle giriş yapmalısınız."));
+    }
     return *m_caller;
 }
 

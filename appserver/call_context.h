@@ -16,6 +16,26 @@ struct Caller {
     QString computerId;
 };
 
+// How the connection's hello stands with the login: what the dispatcher and the login methods need
+// beyond the proven user.
+struct HelloLogin {
+    enum class Outcome {
+        Anonymous,        // no user named
+        Password,         // user name and password proven in this hello
+        Session,          // a valid session token
+        Refused,          // wrong user name or password
+        Inactive,         // the right password of an account that is not active
+        Throttled,        // too many failed attempts: the password was not checked
+        SessionExpired,   // a token that is unknown, revoked or idle too long
+    };
+    Outcome outcome = Outcome::Anonymous;
+    QString computerId;        // the workstation the hello named
+    QString password;          // Password, Inactive: BuyukGetir hands it back to the client's comparison
+    QByteArray sessionHash;    // the stored form of this connection's session token
+    QString newToken;          // only for Password: the token the hello answer carries
+    QString refusal;           // Throttled, SessionExpired: the text shown to the user
+};
+
 // What a handler may know about its call: the worker's database connection, the configuration and
 // who is calling. The dispatcher enforces the method's access rule before the handler runs; a
 // handler of a customer method takes its customer from customerFor and nowhere else.
@@ -40,6 +60,8 @@ public:
 
     const QString &peer() const { return m_peer; }
     void setCaller(std::optional<Caller> caller) { m_caller = std::move(caller); }
+    const HelloLogin &login() const { return m_login; }
+    void setLogin(HelloLogin login) { m_login = std::move(login); }
 
     // The dispatcher's side: checks the rule before the handler, and after it that a customer
     // method asked customerFor (whatever the answer was).
@@ -48,6 +70,7 @@ public:
 
 private:
     std::optional<Caller> m_caller;
+    HelloLogin m_login;
     QString m_peer;
     bool m_customerChecked = false;
 };

@@ -1,6 +1,6 @@
 #include "connection_worker.h"
-#include "credentials.h"
 #include "database.h"
+#include "sessions.h"
 #include "server/wire_codec.h"
 
 namespace {
@@ -50,20 +50,24 @@ WorkerAnswer answerHello(const ServerConfig &config, const QByteArray &frame, co
         return closing(wire::encodeError(e.errorClass(), QStringLiteral("Sunucu veritabanına ulaşamıyor.")));
     }
     WorkerAnswer answer;
-    try {
-        answer.caller = provenCaller(db, identity);
-    } catch (const RemoteError &e) {
-        logPeerProblem(peer, QStringLiteral("login check: ") + e.message());
-        return closing({});
-    }
     wire::Hello reply;
     reply.server = QStringLiteral("morvatek-server");
+    try {
+        AdmittedHello admitted = admitHello(db, config, identity);
+        reply.session = admitted.login.newToken;
+        reply.refusal = admitted.login.refusal;
+        answer.caller = std::move(admitted.caller);
+        answer.login = std::move(admitted.login);
+    } catch (const RemoteError &e) {
+        logPeerProblem(peer, QStringLiteral("login check: ") + e.message());
+        return closing(wire::encodeError(QStringLiteral("DatabaseError"), QStringLiteral("Sunucu veritabanına ulaşamıyor.")));
+    }
     answer.head = wire::encodeHello(reply);
     return answer;
 }
 
 WorkerAnswer answerRequest(const ServingContext &serving, const std::optional<Caller> &caller,
-                           QByteArray frame, const QString &peer, const QString &address)
+                           const HelloLogin &login, QByteArray frame, const QString &peer, const QString &address)
 {
     wire::Request req;
     try {
@@ -87,6 +91,7 @@ WorkerAnswer answerRequest(const ServingContext &serving, const std::optional<Ca
         QSqlDatabase db = openThreadDatabase(serving.config);
         CallContext ctx(db, serving.config, peer);
         ctx.setCaller(caller);
+        ctx.setLogin(login);
         serving.registry.dispatch(ctx, *req.method, req.values);
         wire::EncodedReply reply = wire::encodeReply(*req.method, req.values);
         answer.head = std::move(reply.head);

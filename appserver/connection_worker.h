@@ -15,6 +15,7 @@ struct WorkerAnswer {
     QByteArray tail;                  // a stream result, sent after head without a copy
     bool close = false;               // send, then close the connection
     std::optional<Caller> caller;     // the proven user, set by an accepted hello
+    std::optional<HelloLogin> login;  // how the hello stands with the login, set by an accepted hello
 };
 
 // What every worker of one server shares.
@@ -29,7 +30,7 @@ WorkerAnswer answerHello(const ServerConfig &config, const QByteArray &frame, co
 
 // One request of a connection whose hello proved `caller` (none before login).
 // The frame is let go once decoded: a large request should not stay in memory twice.
-WorkerAnswer answerRequest(const ServingContext &serving, const std::optional<Caller> &caller,
+WorkerAnswer answerRequest(const ServingContext &serving, const std::optional<Caller> &caller, const HelloLogin &login,
                            QByteArray frame, const QString &peer, const QString &address);
 
 // Methods a caller may use before login whose every call costs the server (or a user) something:

@@ -68,7 +68,7 @@ constexpr const char *kV1[] = {
     " login_name TEXT NOT NULL UNIQUE," // ADI
     // PBKDF2-HMAC-SHA256 of the password, for the server's own checks.
     " password_salt BLOB NOT NULL, password_hash BLOB NOT NULL, password_iterations INTEGER NOT NULL,"
-    // The password sealed with the server's key: the login record must carry it (credentials.h).
+    // Dropped by version 5.
     " password_sealed BLOB NOT NULL,"
     " mail TEXT NOT NULL DEFAULT '',"
     " active INTEGER NOT NULL DEFAULT 1," // AKTIF
@@ -201,6 +201,25 @@ constexpr const char *kV4[] = {
     "INSERT INTO stock_search (stock_search) VALUES ('rebuild')",
 };
 
+// Version 5: login sessions (the token only as its SHA-256) and failed logins for throttling; the
+// reversible copy of each password goes.
+constexpr const char *kV5[] = {
+    "CREATE TABLE sessions ("
+    " token_hash BLOB PRIMARY KEY,"
+    " user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+    " computer_id TEXT NOT NULL,"
+    " created_at INTEGER NOT NULL, last_seen_at INTEGER NOT NULL)", // Unix seconds
+    "CREATE INDEX sessions_user ON sessions(user_id)",
+    "CREATE INDEX sessions_last_seen ON sessions(last_seen_at)",
+    "CREATE TABLE login_failures ("
+    " id INTEGER PRIMARY KEY,"
+    " subject TEXT NOT NULL," // 'pc:' + computer identity or 'user:' + login name
+    " failed_at INTEGER NOT NULL)", // Unix seconds
+    "CREATE INDEX login_failures_subject ON login_failures(subject, failed_at)",
+    "CREATE INDEX login_failures_at ON login_failures(failed_at)",
+    "ALTER TABLE users DROP COLUMN password_sealed",
+};
+
 // Version 6: amounts the server computed (money library) kept with each order line and order, NULL
 // for orders placed before; the ids of order requests with their outcome, so that a request whose
 // reply was lost is never placed twice and its sender can ask what became of it (outcome 1 placed,
@@ -276,6 +295,7 @@ constexpr Migration kMigrations[] = {
     {2, kV2},
     {3, kV3},
     {4, kV4},
+    {5, kV5},
     {6, kV6},
     {8, kV8},
     {9, kV9},

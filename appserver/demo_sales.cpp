@@ -82,8 +82,8 @@ void seedLogins(QSqlDatabase &db)
     for (const demo::SalesLogin &s : demo::kSalesLogins) {
         runQuery(db,
                  QStringLiteral("INSERT INTO users (login_name, password_salt, password_hash, password_iterations,"
-                                " password_sealed, mail, active, user_type, salesperson_id)"
-                                " VALUES (?, x'', x'', 0, x'', ?, 1, ?, ?)"),
+                                " mail, active, user_type, salesperson_id)"
+                                " VALUES (?, x'', x'', 0, ?, 1, ?, ?)"),
                  {QString(s.login.user), QString(QString(s.login.user).toLower() % QStringLiteral("@morvatek.example")),
                   s.login.userType, s.salespersonId ? QVariant(s.salespersonId) : QVariant(QMetaType::fromType<int>())});
         QSqlQuery id = runQuery(db, QStringLiteral("SELECT id FROM users WHERE login_name = ?"), {QString(s.login.user)});

@@ -52,8 +52,8 @@ void seedAccounts(QSqlDatabase &db)
         ++userId;
         runQuery(db,
                  QStringLiteral("INSERT INTO users (id, login_name, password_salt, password_hash,"
-                                " password_iterations, password_sealed, mail, active, user_type, customer_id,"
-                                " salesperson_id) VALUES (?, ?, x'', x'', 0, x'', ?, ?, ?, ?, 1)"),
+                                " password_iterations, mail, active, user_type, customer_id,"
+                                " salesperson_id) VALUES (?, ?, x'', x'', 0, ?, ?, ?, ?, 1)"),
                  {userId, QString(login.user), QString(QString(login.user).toLower() % QStringLiteral("@musteri.example")),
                   login.active ? 1 : 0, login.userType,
                   login.customerId ? QVariant(login.customerId) : QVariant(QMetaType::fromType<int>())});

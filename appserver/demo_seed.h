@@ -10,7 +10,8 @@ struct DemoOptions {
     bool bindThisWorkstation = true;   // bind this machine's BilgisayarIdAl() to the demo user
 };
 
-// The demo log-ins, in one place (printed by the server at start with --demo). The login window
+// The demo log-ins, in one place (written by the server at start with --demo to an owner-only file
+// beside the database). The login window
 // forces typed letters to upper case, so names and passwords are upper case or they could never match.
 namespace demo {
 inline constexpr QLatin1String kUser{"DEMO"};                 // customer user, type 0
@@ -43,5 +44,5 @@ inline constexpr Login kLogins[] = {
 // the demo data is left as it is. Throws RemoteError on a database failure.
 void seedDemo(QSqlDatabase &db, const DemoOptions &options = {});
 
-// A text listing the demo log-ins for the server's start-up output.
+// A text listing the demo log-ins with their passwords.
 QString demoLoginsText();

@@ -5,6 +5,7 @@
 #include "rates_updater.h"
 #include "http_side.h"
 #include "methods_all.h"
+#include "private_file.h"
 #include "rpc_server.h"
 #if MORVATEK_DEMO
 #include "demo_seed.h"
@@ -14,6 +15,7 @@ struct DemoOptions {};
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QHttpServer>
 #include <QSettings>
 #include <QTextStream>
@@ -44,6 +46,10 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
     p.addOptions({listen, port, db, cert, key, update, threads, http, plain, maxConn, maxPerAddress, rates, configFile});
     if (MORVATEK_DEMO)
         p.addOptions({demoOpt, stock});
+    const QCommandLineOption idle(QStringLiteral("session-idle"), QStringLiteral("Minutes after which an unused login session ends (default 720)."), QStringLiteral("minutes"));
+    const QCommandLineOption failures(QStringLiteral("login-failures"), QStringLiteral("Wrong passwords per workstation or user name before passwords are no longer checked for a while (default 5)."), QStringLiteral("n"));
+    const QCommandLineOption failureWindow(QStringLiteral("login-failure-window"), QStringLiteral("Minutes over which wrong passwords count (default 15)."), QStringLiteral("minutes"));
+    p.addOptions({idle, failures, failureWindow});
     p.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("admin <verb> ...: back-office command (admin help lists the verbs)."));
     p.process(app);
     adminArgs = p.positionalArguments();
@@ -80,6 +86,12 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
         config.maxConnectionsPerAddress = value(maxPerAddress).toInt(&ok);
     if (ok && isSet(http))
         httpPort = quint16(value(http).toUInt(&ok));
+    if (ok && isSet(idle))
+        config.sessionIdleSeconds = value(idle).toInt(&ok) * 60;
+    if (ok && isSet(failures))
+        config.loginFailureLimit = value(failures).toInt(&ok);
+    if (ok && isSet(failureWindow))
+        config.loginFailureWindowSeconds = value(failureWindow).toInt(&ok) * 60;
     demo = MORVATEK_DEMO && p.isSet(demoOpt);
 #if MORVATEK_DEMO
     if (ok && p.isSet(stock))
@@ -108,13 +120,27 @@ int main(int argc, char **argv)
         qCritical("morvatek-server: invalid arguments (see --help)");
         return 2;
     }
+    QString error;
+    if (!createPrivateFile(config.databasePath, &error)) {
+        qCritical("morvatek-server: database %s: %s", qPrintable(config.databasePath), qPrintable(error));
+        return 1;
+    }
     try {
         QSqlDatabase db = openThreadDatabase(config);
         migrate(db);
+        // Earlier versions sealed passwords under a key kept beside the database; nothing is sealed now.
+        QFile::remove(config.databasePath + QStringLiteral(".key"));
 #if MORVATEK_DEMO
         if (demo) {
             seedDemo(db, demoOptions);
-            out << demoLoginsText() << Qt::endl;
+            // The passwords go to a file only this user can read, not to the output, which often ends
+            // up in a log anyone may read.
+            const QString logins = config.databasePath + QStringLiteral(".logins.txt");
+            if (!writePrivateFile(logins, demoLoginsText().toUtf8(), &error)) {
+                qCritical("morvatek-server: %s: %s", qPrintable(logins), qPrintable(error));
+                return 1;
+            }
+            out << "Demo log-ins (with their passwords) are in " << logins << Qt::endl;
         }
 #endif
         if (!adminArgs.isEmpty()) {
@@ -129,7 +155,6 @@ int main(int argc, char **argv)
     MethodRegistry registry;
     registerAllMethods(registry);
     RpcServer server(config, std::move(registry));
-    QString error;
     if (!server.start(&error)) {
         qCritical("morvatek-server: cannot listen on %s:%u: %s", qPrintable(config.listenAddress.toString()),
                   unsigned(config.port), qPrintable(error));

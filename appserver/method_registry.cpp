@@ -16,8 +16,17 @@ void MethodRegistry::dispatch(CallContext &ctx, const wire::MethodSpec &method, 
     if (!handler)
         throw RemoteError(QStringLiteral("%1: bu sunucu bu yöntemi henüz desteklemiyor.").arg(method.commandText()),
                           QStringLiteral("NotSupported"));
-    ctx.enforce(method.access);
-    handler(ctx, values);
+    try {
+        ctx.enforce(method.access);
+        handler(ctx, values);
+    } catch (const RemoteError &e) {
+        // The driver's words and the SQL are for the server's log, not for the client.
+        if (e.errorClass() != QLatin1String("DatabaseError"))
+            throw;
+        qCWarning(lcDispatch, "%s from %s: %s", method.name, qPrintable(ctx.peer()), qPrintable(e.message()));
+        throw RemoteError(QStringLiteral("Sunucuda bir veritabanı hatası oluştu. Lütfen daha sonra tekrar deneyiniz."),
+                          QStringLiteral("DatabaseError"));
+    }
     // A customer method that never asked whose data it may touch has trusted the request: its
     // answer is withheld.
     if (method.access == wire::Access::Customer && !ctx.customerChecked()) {

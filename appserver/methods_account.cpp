@@ -8,7 +8,7 @@
 namespace {
 
 // The customer card of the user bound to a computer identity; null when the workstation is unknown.
-// The password is never part of it: the card is handed out on the identity alone.
+// The password is never part of it.
 std::unique_ptr<TMobilCariBilgisi> customerCard(QSqlDatabase &db, const QString &computerId)
 {
     QSqlQuery q = runQuery(
@@ -56,13 +56,15 @@ std::unique_ptr<TMobilCariBilgisi> customerCard(QSqlDatabase &db, const QString 
     return card;
 }
 
-// Only the lookup by identity (sirano 0) is offered.
+// Only the lookup by identity (sirano 0) is offered, and only a logged-in user gets the card of
+// their own workstation; anyone else gets no card.
 void mobilCariBilgisiGetir(CallContext &ctx, rpc::MobilCariBilgisiGetir &args)
 {
     if (args.sirano != 0)
         throw RemoteError(QStringLiteral("Cari bilgisi yalnızca bilgisayar kimliğiyle (sirano 0) sorgulanabilir."),
                           QStringLiteral("NotSupported"));
-    args.result = customerCard(ctx.db, args._idsi);
+    if (ctx.loggedIn() && args._idsi == ctx.caller().computerId)
+        args.result = customerCard(ctx.db, args._idsi);
 }
 
 // A request for a new account or password; the desired password is kept only as a hash.

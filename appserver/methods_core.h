@@ -3,7 +3,7 @@
 
 #include <QString>
 
-// BuyukGetir (the login record of a workstation), CikisGonder (logout audit), EchoString, ReverseString.
+// BuyukGetir (the login record of a workstation), CikisGonder (logout: audit, end of the session), EchoString, ReverseString.
 void registerCoreMethods(MethodRegistry &registry);
 
 // The text reversed by user-perceived characters: surrogate pairs, combining marks and emoji

@@ -170,11 +170,14 @@ void PeerConnection::deliver(WorkerAnswer answer)
         return;
     if (answer.caller)
         m_caller = std::move(answer.caller);
+    if (answer.login)
+        m_login = std::move(*answer.login);
     if (!answer.head.isEmpty())
         send(answer.head, answer.tail);
+    const bool close = answer.close;
     answer = {};
     dropLargeSlot();
-    if (answer.close) {
+    if (close) {
         closeAfterSending();
         return;
     }

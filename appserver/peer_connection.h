@@ -51,6 +51,7 @@ public:
     const QString &address() const { return m_address; }
     const QString &peer() const { return m_peer; }
     const std::optional<Caller> &caller() const { return m_caller; }
+    const HelloLogin &login() const { return m_login; }
     bool admitted() const { return m_admitted; }
 
 private:
@@ -80,6 +81,7 @@ private:
     bool m_waitsForSlot = false;
     bool m_holdsSlot = false;
     std::optional<Caller> m_caller;
+    HelloLogin m_login;
     QTimer m_deadline;
     const char *m_deadlineWhy = "";
 };

@@ -85,8 +85,9 @@ public:
 
     void runRequest(PeerConnection &c, QByteArray frame) override
     {
-        submit(c.id(), [this, frame = std::move(frame), caller = c.caller(), peer = c.peer(), address = c.address()]() mutable {
-            return answerRequest(m_serving, caller, std::move(frame), peer, address);
+        submit(c.id(), [this, frame = std::move(frame), caller = c.caller(), login = c.login(), peer = c.peer(),
+                        address = c.address()]() mutable {
+            return answerRequest(m_serving, caller, login, std::move(frame), peer, address);
         });
     }
 

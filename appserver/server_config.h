@@ -21,4 +21,10 @@ struct ServerConfig {
     int workerThreads = 8;           // run requests; connections wait on the I/O thread, not here
     QString updateFile;              // served by DosyaIndir
     QString ratesUrl;                // daily exchange rates (central bank XML); empty: set by hand
+    // Logins: a session ends after this long unused; after loginFailureLimit wrong passwords within
+    // loginFailureWindowSeconds for one workstation or one user name, passwords are not checked
+    // until the oldest of them is that old.
+    int sessionIdleSeconds = 12 * 3600;
+    int loginFailureLimit = 5;
+    int loginFailureWindowSeconds = 15 * 60;
 };

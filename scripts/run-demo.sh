@@ -9,6 +9,8 @@ build_dir=${BUILD_DIR:-build}
 data_dir=${MORVATEK_DEMO_DIR:-$HOME/.local/share/morvatek-demo}
 port=${MORVATEK_DEMO_PORT:-9090}
 http_port=${MORVATEK_DEMO_HTTP_PORT:-9091}
+# The database, its demo passwords and the log are for this user only.
+umask 077
 mkdir -p "$data_dir"
 log="$data_dir/server.log"
 # The demo's own certificate authority and server certificate, made on first start; the program
@@ -29,6 +31,7 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 cat "$log"
+cat "$data_dir/demo.sqlite.logins.txt"
 echo
 # MORVATEK_DEMO_USER=SATICI (or SATICI2, YONETICI, ...) logs this machine in as that demo user.
 demo_user=${MORVATEK_DEMO_USER:-DEMO}

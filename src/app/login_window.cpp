@@ -306,15 +306,26 @@ void Tgirisform::Devamet(const QString &ip)
     // anything from under it.
     RemoteConnection &connection = bagim;
     TSonucBilgisi &record = Bilgim;
-    startTask<bool>(this, [&connection, &record, id = idsi] { return BilgiGetir(connection, record, id); },
-                    [this](bool dogrusonuc) { loginTaskDone(dogrusonuc); });
+    auto attempt = std::make_shared<LoginAttempt>();
+    attempt->name = adi->text();
+    attempt->password = sifre->text();
+    startTask<bool>(
+        this, [&connection, &record, id = idsi, attempt] { return BilgiGetir(connection, record, id, *attempt); },
+        [this, attempt](bool dogrusonuc) { loginTaskDone(dogrusonuc, *attempt); });
 }
 
-bool Tgirisform::BilgiGetir(RemoteConnection &connection, TSonucBilgisi &record, const QString &computerId)
+bool Tgirisform::BilgiGetir(RemoteConnection &connection, TSonucBilgisi &record, const QString &computerId,
+                            LoginAttempt &attempt)
 {
     const std::unique_ptr<RemoteConnection> klon = connection.clone();
+    klon->setIdentity({computerId, attempt.name, attempt.password, {}});
     if (!BaglantiKur(*klon, false))
         return false;
+    attempt.refusal = klon->loginRefusal();
+    if (!attempt.refusal.isEmpty())
+        return false;
+    if (!klon->identity().token.isEmpty())
+        attempt.proven = klon->identity();
     try {
         TServerMethods1Client proxy(*klon);
         const TSonucBilgisi *found = proxy.BuyukGetir(computerId);
@@ -334,9 +345,14 @@ bool Tgirisform::BilgiGetir(RemoteConnection &connection, TSonucBilgisi &record,
     return true;
 }
 
-void Tgirisform::loginTaskDone(bool dogrusonuc)
+void Tgirisform::loginTaskDone(bool dogrusonuc, const LoginAttempt &attempt)
 {
     showBusy(false);
+    if (!attempt.refusal.isEmpty()) {
+        showNotice(attempt.refusal, MessageKind::Warning);
+        enterRetryState();
+        return;
+    }
     if (!dogrusonuc) {
         showNotice(QStringLiteral("Bağlantı Kurulamadı !"), MessageKind::Error);
         enterRetryState();
@@ -352,8 +368,8 @@ void Tgirisform::loginTaskDone(bool dogrusonuc)
     if (adi->text() == Bilgim.ADI && sifre->text() == Bilgim.SIFRE) {
         AyarKaydet();
         if (Bilgim.AKTIF == 1) {
-            // From now on every call says who is calling.
-            bagim.setIdentity({Bilgim.BILGISAYARID, Bilgim.ADI, Bilgim.SIFRE});
+            // From now on every call carries the session the login earned, never the password.
+            bagim.setIdentity(attempt.proven);
             if ((Bilgim.MusteriTipi == 1 || Bilgim.MusteriTipi == 2) && !CariSec())
                 return;
             accept();

@@ -1,8 +1,10 @@
 #pragma once
 #include "session/customer_choice.h"
+#include "server/wire_codec.h"
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 
 #include <functional>
 
@@ -38,9 +40,18 @@ public:
     // Public IP of the workstation; empty after the bounded retries fail. Runs on a worker.
     static QString DisIpAl();
     void Devamet(const QString &ip);
-    // The login call; runs on a worker and touches only the connection, the record and the id it
-    // is given, all of which outlive this window.
-    static bool BilgiGetir(RemoteConnection &connection, TSonucBilgisi &record, const QString &computerId);
+    // What the login call proves besides fetching the record: the typed name and password go to
+    // the server in the hello of the call's connection, never in an argument.
+    struct LoginAttempt {
+        QString name;
+        QString password;
+        wire::Identity proven;   // the session the server granted; empty when it did not
+        QString refusal;         // the server's reason for not checking the password at all
+    };
+    // The login call; runs on a worker and touches only the connection, the record, the id and the
+    // attempt it is given, all of which outlive this window.
+    static bool BilgiGetir(RemoteConnection &connection, TSonucBilgisi &record, const QString &computerId,
+                           LoginAttempt &attempt);
     // Salesperson users choose the customer to act for, in the window the main window opens over
     // `owner`. Unset: no choice is possible.
     std::function<CustomerChoice(QWidget *owner)> customerSelection;
@@ -56,7 +67,7 @@ protected:
 
 private:
     void buildWidgets();
-    void loginTaskDone(bool dogrusonuc);
+    void loginTaskDone(bool dogrusonuc, const LoginAttempt &attempt);
     void enterRetryState();
     void showBusy(bool on);
     bool refuseEmpty(QLineEdit *edit, const QString &message);

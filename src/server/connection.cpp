@@ -84,6 +84,14 @@ bool RemoteConnection::open(QString *error)
         const wire::Hello answer = wire::decodeHello(wire::readFrame(s, 64 * 1024, m_settings.connectTimeoutMs));
         if (answer.protocol != QLatin1String(wire::kProtocolName) || answer.version != wire::kProtocolVersion)
             return failed(QStringLiteral("Sunucu bu programın protokolünü konuşmuyor."));
+        m_loginRefusal = answer.refusal;
+        if (m_identity.token.isEmpty() && !m_identity.userName.isEmpty()) {
+            // A password crosses the wire once: kept neither when proven nor when refused.
+            m_identity.token = answer.session;
+            if (answer.session.isEmpty())
+                m_identity.userName.clear();
+            m_identity.password.clear();
+        }
     } catch (const RemoteError &e) {
         return failed(e.message());
     }

@@ -37,9 +37,14 @@ public:
     ConnectionSettings &settings() { return m_settings; }
     const ConnectionSettings &settings() const { return m_settings; }
 
-    // Who is calling; sent in the hello of every later open. Empty before login.
+    // Who is calling; sent in the hello of every later open. Empty before login. An identity with
+    // a password is a login: its first hello either earns a session token, which replaces the
+    // password for every later open (and goes to clones), or drops the name and password.
     void setIdentity(const wire::Identity &identity) { m_identity = identity; }
     const wire::Identity &identity() const { return m_identity; }
+    // Why the server did not even check the last hello's password (too many failed logins); empty
+    // otherwise.
+    const QString &loginRefusal() const { return m_loginRefusal; }
 
     // Connect and exchange the hello. False (with a reason in *error) when either fails.
     bool open(QString *error = nullptr);
@@ -61,6 +66,7 @@ private:
 
     ConnectionSettings m_settings;
     wire::Identity m_identity;
+    QString m_loginRefusal;
     wire::ProgressHandler m_progress;
     std::unique_ptr<QSslSocket> m_socket;
 };

@@ -293,11 +293,19 @@ QByteArray encodeHello(const Hello &hello)
     body.insert(QLatin1String("path"), hello.path);
     if (!hello.server.isEmpty())
         body.insert(QLatin1String("server"), hello.server);
+    if (!hello.session.isEmpty())
+        body.insert(QLatin1String("session"), hello.session);
+    if (!hello.refusal.isEmpty())
+        body.insert(QLatin1String("refusal"), hello.refusal);
     if (!hello.identity.isEmpty()) {
         QCborMap id;
         id.insert(QLatin1String("computer"), hello.identity.computerId);
         id.insert(QLatin1String("user"), hello.identity.userName);
-        id.insert(QLatin1String("password"), hello.identity.password);
+        // A session's hello never carries the password beside its token.
+        if (!hello.identity.token.isEmpty())
+            id.insert(QLatin1String("token"), hello.identity.token);
+        else
+            id.insert(QLatin1String("password"), hello.identity.password);
         body.insert(QLatin1String("identity"), id);
     }
     QCborMap top;
@@ -322,9 +330,11 @@ Hello decodeHello(const QByteArray &payload)
     h.version = int(body[QLatin1String("version")].toInteger(-1));
     h.path = body[QLatin1String("path")].toString();
     h.server = body[QLatin1String("server")].toString();
+    h.session = body[QLatin1String("session")].toString();
+    h.refusal = body[QLatin1String("refusal")].toString();
     const QCborValue id = body[QLatin1String("identity")];
     h.identity = {id[QLatin1String("computer")].toString(), id[QLatin1String("user")].toString(),
-                  id[QLatin1String("password")].toString()};
+                  id[QLatin1String("password")].toString(), id[QLatin1String("token")].toString()};
     return h;
 }
 

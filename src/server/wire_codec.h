@@ -13,11 +13,17 @@ inline constexpr const char *kProtocolName = "morvatek-rpc";
 inline constexpr int kProtocolVersion = 1;
 inline constexpr const char *kPathContext = "datasnap/";
 
+// Who is calling. The login's hello carries the typed user name and password once; the server then
+// grants a session token, which every later hello carries instead of the password.
 struct Identity {
     QString computerId;
     QString userName;
     QString password;
-    bool isEmpty() const { return computerId.isEmpty() && userName.isEmpty() && password.isEmpty(); }
+    QString token;
+    bool isEmpty() const
+    {
+        return computerId.isEmpty() && userName.isEmpty() && password.isEmpty() && token.isEmpty();
+    }
 };
 
 struct Hello {
@@ -26,6 +32,8 @@ struct Hello {
     QString path = QLatin1String(kPathContext);
     Identity identity;      // client -> server only; empty before login
     QString server;         // server -> client only
+    QString session;        // server -> client only: the token granted for a proven password
+    QString refusal;        // server -> client only: why the password was not even checked
 };
 
 QByteArray encodeHello(const Hello &hello);

@@ -67,17 +67,22 @@ private:
     std::unique_ptr<DialogScript> m_dialogs;
     std::unique_ptr<ClientTestEnvironment> m_environment;
 
-    // The login record the server gives the demo workstation, as the login window would take it.
+    wire::Identity m_session;
+
+    // The login record the server gives the demo workstation, as the login window would take it:
+    // on a connection whose hello carried the demo name and password, which leaves its session.
     TSonucBilgisi demoLogin()
     {
         RemoteConnection connection;
         connection.settings() = m_server->settings();
+        connection.setIdentity({QString(demo::kComputerId), QString(demo::kUser), QString(demo::kPassword), {}});
         TSonucBilgisi record;
         if (!connection.open())
             return record;
         TServerMethods1Client proxy(connection);
         if (const TSonucBilgisi *found = proxy.BuyukGetir(QString(demo::kComputerId)))
             record.Kopyala(*found);
+        m_session = connection.identity();
         connection.close();
         record.Disip = QStringLiteral("127.0.0.1");
         return record;
@@ -114,7 +119,7 @@ private slots:
         // The demo's opening adverts greet every start; the user closes them.
         ModalDriver<Tacilisreklam> closeAdverts([](Tacilisreklam *reklam) { reklam->reject(); });
         const auto window = openMainWindow(
-            login, [](TForm1 &f) { f.bagc.setIdentity({f.sbilgi.BILGISAYARID, f.sbilgi.ADI, f.sbilgi.SIFRE}); },
+            login, [this](TForm1 &f) { f.bagc.setIdentity(m_session); },
             &started);
         QVERIFY(started);
         QTRY_VERIFY(closeAdverts.acted());

@@ -130,6 +130,8 @@ struct Fixture {
         bagc.settings().connectTimeoutMs = 2000;
         bagc.settings().useTls = false;   // loopback
 
+        // The server proves the typed name and password in the login call's hello.
+        server.createLogin({QStringLiteral("DISK123"), QStringLiteral("AYŞE"), QStringLiteral("GİZLİ"), 3, 1001, 0});
         script->record.Varmi = true;
         script->record.ADI = QStringLiteral("AYŞE");
         script->record.SIFRE = QStringLiteral("GİZLİ");
@@ -334,8 +336,11 @@ private slots:
         QCOMPARE(f->sbilgi.Icip, QStringLiteral("10.0.0.5"));
         QCOMPARE(f->sbilgi.Disip, kReportedIp);
 
+        // A successful login leaves the session the server granted, never the password.
         const bool loggedIn = accepted || f->sbilgi.MusteriTipi == 1 || f->sbilgi.MusteriTipi == 2;
         QCOMPARE(f->bagc.identity().userName, loggedIn ? storedName : QString());
+        QCOMPARE(f->bagc.identity().token.isEmpty(), !loggedIn);
+        QCOMPARE(f->bagc.identity().password, QString());
         if (loggedIn)
             QCOMPARE(f->bagc.identity().computerId, QStringLiteral("DISK123"));
         if (!accepted && exitCode < 0) {   // retry state
@@ -391,6 +396,29 @@ private slots:
             QVERIFY(f->button1()->isEnabled());
             QCOMPARE(QApplication::focusWidget(), f->adi());
         }
+    // After repeated wrong passwords the server stops checking them for a while, and the login
+    // says so instead of calling the next password wrong.
+    void repeatedFailuresAreThrottled()
+    {
+        const QString wrong = QStringLiteral("Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !");
+        f->open();
+        typeText(f->adi(), QStringLiteral("ayşe"));
+        for (int attempt = 0; attempt <= f->server.config().loginFailureLimit; ++attempt) {
+            const bool last = attempt == f->server.config().loginFailureLimit;
+            f->sifre()->clear();
+            typeText(f->sifre(), last ? QStringLiteral("gizli") : QStringLiteral("yanlis"));
+            f->dialogs.answerNext(ButtonCode::Ok);
+            f->button1()->click();
+            QTRY_VERIFY_WITH_TIMEOUT(f->settled(), 15000);
+            QCOMPARE(f->messages().size(), attempt + 1);
+            QCOMPARE(f->messages().last() == wrong, !last);
+        }
+        QCOMPARE(f->messages().last(),
+                 QStringLiteral("Çok fazla hatalı giriş denemesi yapıldı. Lütfen 15 dakika sonra tekrar deneyiniz."));
+        QCOMPARE(f->dialogs.shown().last().kind, MessageKind::Warning);
+        QVERIFY(f->window->isVisible());
+        QVERIFY(f->button1()->isEnabled());
+        QCOMPARE(f->bagc.identity().token, QString());
     }
 
     void endpoint_data()

@@ -113,13 +113,16 @@ private:
     std::unique_ptr<DialogScript> m_dialogs;
     std::unique_ptr<ClientTestEnvironment> m_environment;
 
-    wire::Identity m_login;   // the DEMO user of customer 1001, as the login window would prove it
+    wire::Identity m_login;   // the DEMO user of customer 1001, with the password the login window sends
+
+    // A session of its own for each window: closing one logs out and ends its session.
+    wire::Identity session() const { return m_server->logIn(m_login); }
 
     // A window whose login fills sbilgi with `record`; waits for its start-up task.
     // A window whose login fills sbilgi with `record`; waits for its start-up task.
     std::unique_ptr<TForm1> openWindow(const TSonucBilgisi &record)
     {
-        return openMainWindow(record, [this](TForm1 &f) { f.bagc.setIdentity(m_login); });
+        return openMainWindow(record, [this](TForm1 &f) { f.bagc.setIdentity(session()); });
     }
 
     int logoutsOf(const QString &user)
@@ -138,7 +141,7 @@ private slots:
         m_sources.user = QStringLiteral("kasiyer");
         m_sources.address = QStringLiteral("192.168.1.44");
         m_server = std::make_unique<TestServer>(registryWith(m_script));
-        m_login = m_server->addLogin({});
+        m_login = m_server->createLogin({});
         m_environment = std::make_unique<ClientTestEnvironment>(m_sources, m_server->settings().Port,
                                                                 [this](int code) { m_exits << code; });
         appConfig().webSite = QStringLiteral("www.ornek-bayi.com.tr");
@@ -168,7 +171,7 @@ private slots:
             userAtLogin = f.sbilgi.BilgisayarKullanici;
             ipAtLogin = f.sbilgi.Icip;
             f.sbilgi.Kopyala(demoRecord());
-            f.bagc.setIdentity(m_login);
+            f.bagc.setIdentity(session());
             return true;
         });
         QSignalSpy started(&form, &TForm1::startupFinished);

@@ -29,4 +29,12 @@ morvatek_add_test(tst_info_methods
   LIBS morvatek_test_support)
 morvatek_add_test(tst_sales_methods
   SOURCES appserver/tst_sales_methods.cpp
-  LIBS morvatek_core morvatek_appserver)
+  LIBS morvatek_core morvatek_demo)
+morvatek_add_test(tst_appserver_sessions
+  SOURCES appserver/tst_sessions.cpp
+  LIBS morvatek_core morvatek_demo)
+target_compile_definitions(tst_appserver_sessions PRIVATE MORVATEK_SERVER_BIN="$<TARGET_FILE:morvatek-demo-server>")
+add_dependencies(tst_appserver_sessions morvatek-demo-server)
+morvatek_add_test(tst_appserver_access
+  SOURCES appserver/tst_access_cases.cpp
+  LIBS morvatek_core morvatek_demo)

@@ -23,8 +23,8 @@ void prepareData(QSqlDatabase &db)
     runQuery(db, QStringLiteral("INSERT INTO customers (id, code, name) VALUES"
                                 " (1001, '120.01', 'Anadolu Oto'), (1002, '120.02', 'Ege Rulman')"));
     runQuery(db, QStringLiteral("INSERT INTO users (id, login_name, password_salt, password_hash,"
-                                " password_iterations, password_sealed, user_type, customer_id)"
-                                " VALUES (7, 'ANADOLU', x'00', x'00', 1, x'00', 0, 1001)"));
+                                " password_iterations, user_type, customer_id)"
+                                " VALUES (7, 'ANADOLU', x'00', x'00', 1, 0, 1001)"));
     runQuery(db, QStringLiteral("INSERT INTO stock_items (id, code, name, brand, model, finish_code, oem1, quantity,"
                                 " status, search_text, list_price, vat_rate) VALUES"
                                 " (1, 'FR-100', 'Fren Balatası Ön', 'Bosch', 'Doblo', 'F1', 'OE-1', 12, 1, 'fren', 100, 20),"

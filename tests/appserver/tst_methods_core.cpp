@@ -1,6 +1,7 @@
 #include "credentials.h"
 #include "login/login_record.h"
 #include "methods_core.h"
+#include "sessions.h"
 #include "server/json_form.h"
 #include "support/temp_database.h"
 
@@ -20,6 +21,8 @@ wire::Values oneInput(wire::Value value)
 
 } // namespace
 
+Q_DECLARE_METATYPE(wire::Identity)
+
 class TestMethodsCore : public QObject {
     Q_OBJECT
 
@@ -27,25 +30,28 @@ private:
     std::unique_ptr<TempDatabase> m_data;
     MethodRegistry m_registry;
 
-    // Runs a registered method the way the connection worker does, for the user `who` proves.
+    // Runs a registered method the way the connection worker does, on a connection whose hello
+    // carried `who`.
     wire::Values call(const char *method, wire::Values inputs, const wire::Identity &who = {})
     {
         const wire::MethodSpec *found = wire::findMethod(QLatin1String(method));
         inputs.resize(found->params.size() + (found->result == wire::Kind::None ? 0 : 1));
         CallContext ctx(m_data->db, m_data->config);
-        ctx.setCaller(provenCaller(m_data->db, who));
+        AdmittedHello admitted = admitHello(m_data->db, m_data->config, who);
+        ctx.setCaller(admitted.caller);
+        ctx.setLogin(admitted.login);
         m_registry.dispatch(ctx, *found, inputs);
         return inputs;
     }
 
     static wire::Identity demoUser()
     {
-        return {QString(demo::kComputerId), QString(demo::kUser), QString(demo::kPassword)};
+        return {QString(demo::kComputerId), QString(demo::kUser), QString(demo::kPassword), {}};
     }
 
-    std::unique_ptr<TSonucBilgisi> buyukGetir(const QString &computerId)
+    std::unique_ptr<TSonucBilgisi> buyukGetir(const QString &computerId, const wire::Identity &who = {})
     {
-        wire::Values out = call("BuyukGetir", oneInput(computerId));
+        wire::Values out = call("BuyukGetir", oneInput(computerId), who);
         return fromJsonFormAs<TSonucBilgisi>(std::get<QCborValue>(out.at(1)));
     }
 
@@ -59,12 +65,12 @@ private slots:
 
     void buyukGetirKnownWorkstation()
     {
-        const auto r = buyukGetir(QString(demo::kComputerId));
+        const auto r = buyukGetir(QString(demo::kComputerId), demoUser());
         QVERIFY(r);
         QVERIFY(r->Varmi);
         QCOMPARE(r->BILGISAYARID, QString(demo::kComputerId));
         QCOMPARE(r->ADI, QString(demo::kUser));
-        QCOMPARE(r->SIFRE, QString(demo::kPassword));   // the client compares the typed password with it
+        QCOMPARE(r->SIFRE, QString(demo::kPassword));   // the typed one, which the client compares
         QCOMPARE(r->AKTIF, 1);
         QCOMPARE(r->MusteriTipi, 0);
         QCOMPARE(r->Version, 6);
@@ -86,12 +92,15 @@ private slots:
         QTest::addColumn<int>("active");
         QTest::addColumn<int>("carino");
         for (const demo::Login &l : demo::kLogins)
-            QTest::newRow(l.user.data()) << QString(l.computerId) << l.userType << int(l.active) << l.customerId;
+            if (l.active)
+                QTest::newRow(l.user.data()) << QString(l.computerId) << l.userType << 1 << l.customerId;
     }
     void buyukGetirOtherUsers()
     {
         QFETCH(QString, computerId);
-        const auto r = buyukGetir(computerId);
+        const demo::Login *login = std::find_if(std::begin(demo::kLogins), std::end(demo::kLogins),
+                                                [&](const demo::Login &l) { return l.computerId == computerId; });
+        const auto r = buyukGetir(computerId, {computerId, QString(login->user), QString(login->password), {}});
         QVERIFY(r->Varmi);
         QTEST(r->MusteriTipi, "type");
         QTEST(r->AKTIF, "active");
@@ -132,16 +141,60 @@ private slots:
         QVERIFY(!file.readAll().contains(clear));
     }
 
-    void sealedPasswordBoundToItsUser()
+    // What a caller learns of a workstation's login record depends on what its hello proved.
+    void buyukGetirTellsOnlyTheProvenCaller_data()
     {
-        // A sealed password copied onto another user's row does not open there.
-        runQuery(m_data->db, QStringLiteral("UPDATE users SET password_sealed = (SELECT password_sealed FROM users"
-                                            " WHERE login_name = 'DEMO') WHERE login_name = 'PASIF'"));
-        QCOMPARE(buyukGetir(QStringLiteral("DEMO-PC-PASIF"))->SIFRE, QString());
-        QSqlQuery id = runQuery(m_data->db, QStringLiteral("SELECT id FROM users WHERE login_name = 'PASIF'"));
-        QVERIFY(id.next());
-        setUserPassword(m_data->db, id.value(0).toLongLong(), QStringLiteral("PASIF123"));
-        QCOMPARE(buyukGetir(QStringLiteral("DEMO-PC-PASIF"))->SIFRE, QStringLiteral("PASIF123"));
+        QTest::addColumn<QString>("idsi");
+        QTest::addColumn<wire::Identity>("who");
+        QTest::addColumn<QString>("adi");
+        QTest::addColumn<QString>("sifre");
+        QTest::addColumn<int>("aktif");
+        QTest::addColumn<int>("carino");
+        const QString pc = QString(demo::kComputerId);
+        const QString user = QString(demo::kUser);
+        const QString pass = QString(demo::kPassword);
+        const wire::Identity nobody;
+        const wire::Identity pasif{QStringLiteral("DEMO-PC-PASIF"), QStringLiteral("PASIF"), QStringLiteral("PASIF123"), {}};
+        QTest::newRow("right password") << pc << demoUser() << user << pass << 1 << 1001;
+        QTest::newRow("nobody") << pc << nobody << QString() << QString() << 0 << 0;
+        QTest::newRow("computer identity only") << pc << wire::Identity{pc, {}, {}, {}} << QString() << QString() << 0 << 0;
+        QTest::newRow("wrong password") << pc << wire::Identity{pc, user, QStringLiteral("DEMO124"), {}} << QString()
+                                        << QString() << 0 << 0;
+        QTest::newRow("another workstation's record")
+            << QStringLiteral("DEMO-PC-EGE") << demoUser() << QString() << QString() << 0 << 0;
+        // The Part's flow tells an inactive account by AKTIF alone, after the name and password matched.
+        QTest::newRow("inactive, right password") << pasif.computerId << pasif << pasif.userName << pasif.password << 0 << 0;
+        QTest::newRow("inactive, wrong password")
+            << pasif.computerId << wire::Identity{pasif.computerId, pasif.userName, QStringLiteral("X"), {}} << QString()
+            << QString() << 0 << 0;
+    }
+    void buyukGetirTellsOnlyTheProvenCaller()
+    {
+        QFETCH(QString, idsi);
+        QFETCH(wire::Identity, who);
+        const auto r = buyukGetir(idsi, who);
+        QVERIFY(r->Varmi);
+        QTEST(r->ADI, "adi");
+        QTEST(r->SIFRE, "sifre");
+        QTEST(r->AKTIF, "aktif");
+        QTEST(r->CARINO, "carino");
+        if (r->CARINO == 0) {
+            QCOMPARE(r->CariAdi, QString());
+            QCOMPARE(r->SaticiAdi, QString());
+            QCOMPARE(r->Kullanicimail, QString());
+        }
+    }
+
+    // A session's connection gets its account again, but no password: none is kept to give.
+    void buyukGetirForASession()
+    {
+        const AdmittedHello login = admitHello(m_data->db, m_data->config, demoUser());
+        QVERIFY(!login.login.newToken.isEmpty());
+        const auto r = buyukGetir(QString(demo::kComputerId),
+                                  {QString(demo::kComputerId), QString(demo::kUser), {}, login.login.newToken});
+        QCOMPARE(r->ADI, QString(demo::kUser));
+        QCOMPARE(r->CARINO, 1001);
+        QCOMPARE(r->SIFRE, QString());
     }
 
     void cikisGonderRecordsLogout()
@@ -199,7 +252,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(RemoteError, call("CikisGonder", oneInput(toJsonForm(&r))));
         QVERIFY_THROWS_EXCEPTION(RemoteError, call("CikisGonder", oneInput(toJsonForm(&r)),
                                                    {QString(demo::kComputerId), QString(demo::kUser),
-                                                    QStringLiteral("YANLIS")}));
+                                                    QStringLiteral("YANLIS"), {}}));
     }
 
     void echoAndReverse_data()
@@ -250,9 +303,7 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(bool, accepted);
-        const wire::Identity caller{computerId, user, password};
-        QCOMPARE(provenCaller(m_data->db, caller).has_value(), accepted);
-        // again, through the cache of proven callers
+        const wire::Identity caller{computerId, user, password, {}};
         const std::optional<Caller> proven = provenCaller(m_data->db, caller);
         QCOMPARE(proven.has_value(), accepted);
         if (proven)
@@ -262,7 +313,7 @@ private slots:
     void provenCallerCarriesTheStoredAccount()
     {
         const std::optional<Caller> c = provenCaller(m_data->db, {QString(demo::kSalesComputerId),
-                                                                  QString(demo::kSalesUser), QString(demo::kSalesPassword)});
+                                                                  QString(demo::kSalesUser), QString(demo::kSalesPassword), {}});
         QVERIFY(c);
         QCOMPARE(c->userType, 1);
         QCOMPARE(c->customerId, 0);
@@ -272,14 +323,15 @@ private slots:
 
     void verifyCallerFollowsPasswordChange()
     {
-        const wire::Identity old{QStringLiteral("DEMO-PC-EGE"), QStringLiteral("EGE"), QStringLiteral("EGE123")};
+        const wire::Identity old{QStringLiteral("DEMO-PC-EGE"), QStringLiteral("EGE"), QStringLiteral("EGE123"), {}};
         QVERIFY(provenCaller(m_data->db, old));
         QSqlQuery id = runQuery(m_data->db, QStringLiteral("SELECT id FROM users WHERE login_name = 'EGE'"));
         QVERIFY(id.next());
         setUserPassword(m_data->db, id.value(0).toLongLong(), QStringLiteral("YENI456"));
         QVERIFY(!provenCaller(m_data->db, old));
-        QVERIFY(provenCaller(m_data->db, {old.computerId, old.userName, QStringLiteral("YENI456")}));
-        QCOMPARE(buyukGetir(old.computerId)->SIFRE, QStringLiteral("YENI456"));
+        const wire::Identity changed{old.computerId, old.userName, QStringLiteral("YENI456"), {}};
+        QVERIFY(provenCaller(m_data->db, changed));
+        QCOMPARE(buyukGetir(old.computerId, changed)->SIFRE, QStringLiteral("YENI456"));
     }
 };
 

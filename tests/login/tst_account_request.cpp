@@ -61,6 +61,12 @@ class TestAccountRequest : public QObject {
 
     QSqlDatabase serverDatabase() { return openThreadDatabase(m_server->config()); }
 
+    // The password-change form runs after login, on the logged-in user's connection.
+    void logInAsDemo(RemoteConnection &c)
+    {
+        c.setIdentity(m_server->logIn({QString(demo::kComputerId), QString(demo::kUser), QString(demo::kPassword), {}}));
+    }
+
     int requestCount()
     {
         QSqlDatabase db = serverDatabase();
@@ -219,6 +225,7 @@ private slots:
     void passwordChangeRequest()
     {
         RemoteConnection c(m_server->settings());
+        logInAsDemo(c);
         const auto w = Tkullanicikayit::Ac(nullptr, c, m_login);
         QVERIFY(m_dialogs->shown().isEmpty());
         QCOMPARE(w->windowTitle(), QStringLiteral("Şifre Değiştirme İsteği"));
@@ -302,10 +309,15 @@ private slots:
         QCOMPARE(w->result(), 2);
     }
 
-    // The customer card leaves the password out and refuses lookups other than by identity.
+    // The customer card goes only to the logged-in user of its workstation, leaves the password out
+    // and refuses lookups other than by identity.
     void customerCardOnServer()
     {
+        RemoteConnection anonymous(m_server->settings());
+        QVERIFY(anonymous.open());
+        QVERIFY(!TServerMethods1Client(anonymous).MobilCariBilgisiGetir(0, QString(demo::kComputerId)));
         RemoteConnection c(m_server->settings());
+        logInAsDemo(c);
         QVERIFY(c.open());
         TServerMethods1Client proxy(c);
         const TMobilCariBilgisi *card = proxy.MobilCariBilgisiGetir(0, QString(demo::kComputerId));
@@ -315,6 +327,7 @@ private slots:
         QVERIFY(card->SIFRE.isEmpty());
         QCOMPARE(card->TLBAKIYE, card->TLBORC - card->TLALACAK);
         QVERIFY(!proxy.MobilCariBilgisiGetir(0, QStringLiteral("NO-SUCH-PC")));
+        QVERIFY(!proxy.MobilCariBilgisiGetir(0, QString(demo::kSalesComputerId)));
         QVERIFY_THROWS_EXCEPTION(RemoteError, proxy.MobilCariBilgisiGetir(5, QString(demo::kComputerId)));
     }
 };

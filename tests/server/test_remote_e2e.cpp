@@ -59,23 +59,36 @@ private Q_SLOTS:
         };
         QVERIFY_THROWS_EXCEPTION(RemoteError, proxy.CikisGonder(copy()));
 
+        // Before login the record tells only that the workstation is known.
         TSonucBilgisi *known = proxy.BuyukGetir(BilgisayarIdAl());
         QVERIFY(known);
         QVERIFY(known->Varmi);
-        QCOMPARE(known->ADI, QString(demo::kUser));
-        QCOMPARE(known->SIFRE, QString(demo::kPassword));
-        QCOMPARE(known->AKTIF, 1);
-        QVERIFY(known->CARINO > 0);
+        QCOMPARE(known->ADI, QString());
+        QCOMPARE(known->SIFRE, QString());
+        QCOMPARE(known->CARINO, 0);
 
         TSonucBilgisi *unknown = proxy.BuyukGetir(QStringLiteral("NO-SUCH-DISK"));
         QVERIFY(unknown);
         QVERIFY(!unknown->Varmi);
 
-        // The logout is recorded for the proven user, with what the record says about the machine.
+        // The login's hello proves the typed password; the record then carries it back, and the
+        // connection goes on with a session token instead.
         RemoteConnection in(server.settings());
-        in.setIdentity({QString(demo::kComputerId), QString(demo::kUser), QString(demo::kPassword)});
+        in.setIdentity({QString(demo::kComputerId), QString(demo::kUser), QString(demo::kPassword), {}});
         QVERIFY(in.open());
-        TServerMethods1Client(in).CikisGonder(copy());
+        QVERIFY(!in.identity().token.isEmpty());
+        TServerMethods1Client logged(in);
+        TSonucBilgisi *mine = logged.BuyukGetir(QString(demo::kComputerId));
+        QCOMPARE(mine->ADI, QString(demo::kUser));
+        QCOMPARE(mine->SIFRE, QString(demo::kPassword));
+        QCOMPARE(mine->AKTIF, 1);
+        QVERIFY(mine->CARINO > 0);
+
+        // The logout is recorded for the proven user, with what the record says about the machine,
+        // and ends the session.
+        logged.CikisGonder(copy());
+        QVERIFY(in.open());
+        QVERIFY_THROWS_EXCEPTION(RemoteError, TServerMethods1Client(in).CikisGonder(copy()));
         QSqlDatabase db = openThreadDatabase(server.config());
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("SELECT user_name, computer_id FROM session_events"

@@ -65,8 +65,9 @@ public:
 
     const ServerConfig &config() const { return m_config; }
 
-    // Creates the login's user and returns the identity its connections carry.
-    wire::Identity addLogin(const TestLogin &login) const
+    // Creates the login's user (its password is set only when it differs, since that ends the
+    // user's sessions) and returns the identity a login hello carries: with the password.
+    wire::Identity createLogin(const TestLogin &login) const
     {
         QSqlDatabase db = openThreadDatabase(m_config);
         if (login.salespersonId)
@@ -76,19 +77,42 @@ public:
         if (customerUser && login.customerId)
             runQuery(db, QStringLiteral("INSERT OR IGNORE INTO customers (id, code, name) VALUES (?, ?, 'Test Cari')"),
                      {login.customerId, QStringLiteral("T.%1").arg(login.customerId)});
-        runQuery(db,
-                 QStringLiteral("INSERT OR IGNORE INTO users (login_name, password_salt, password_hash,"
-                                " password_iterations, password_sealed, user_type, customer_id, salesperson_id)"
-                                " VALUES (?, x'', x'', 0, x'', ?, ?, ?)"),
-                 {login.user, login.userType, customerUser ? QVariant(login.customerId) : QVariant(),
-                  login.salespersonId ? QVariant(login.salespersonId) : QVariant()});
-        QSqlQuery id = runQuery(db, QStringLiteral("SELECT id FROM users WHERE login_name = ?"), {login.user});
+        runQuery(
+            db,
+            QStringLiteral("INSERT OR IGNORE INTO users (login_name, password_salt, password_hash,"
+                           " password_iterations, user_type, customer_id, salesperson_id)"
+                           " VALUES (?, x'', x'', 0, ?, ?, ?)"),
+            {login.user, login.userType, customerUser ? QVariant(login.customerId) : QVariant(),
+             login.salespersonId ? QVariant(login.salespersonId) : QVariant()});
+        QSqlQuery id = runQuery(db,
+                                QStringLiteral("SELECT id, password_salt, password_hash, password_iterations FROM users"
+                                               " WHERE login_name = ?"),
+                                {login.user});
         if (!id.next())
             qFatal("test login %s was not stored", qPrintable(login.user));
-        setUserPassword(db, id.value(0).toLongLong(), login.password);
+        const PasswordHash stored{id.value(1).toByteArray(), id.value(2).toByteArray(), id.value(3).toInt()};
+        if (!passwordMatches(login.password, stored))
+            setUserPassword(db, id.value(0).toLongLong(), login.password);
         runQuery(db, QStringLiteral("INSERT OR REPLACE INTO workstations (computer_id, user_id) VALUES (?, ?)"),
                  {login.computerId, id.value(0)});
-        return {login.computerId, login.user, login.password};
+        return {login.computerId, login.user, login.password, {}};
+    }
+
+    // Logs in with `identity` (name and password) as the program does; returns the session
+    // identity its later connections carry.
+    wire::Identity logIn(const wire::Identity &identity) const
+    {
+        RemoteConnection c(settings());
+        c.setIdentity(identity);
+        if (!c.open() || c.identity().token.isEmpty())
+            qFatal("test login %s was refused", qPrintable(identity.userName));
+        return c.identity();
+    }
+
+    // Creates the login's user and logs in: the session identity its connections carry.
+    wire::Identity addLogin(const TestLogin &login) const
+    {
+        return logIn(createLogin(login));
     }
 
     // An open connection logged in as `login` (created first).
