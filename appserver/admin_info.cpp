@@ -5,8 +5,6 @@
 #include "info_content.h"
 
 #include <QFile>
-#include <QImageReader>
-#include <QBuffer>
 
 namespace {
 
@@ -21,12 +19,15 @@ std::optional<QByteArray> readFile(const QString &path, QTextStream &out)
     return file.readAll();
 }
 
+// The common picture formats by their first bytes: the production server links no image library,
+// and the client decodes the picture itself anyway.
 bool isPicture(const QByteArray &data, const char *format = nullptr)
 {
-    QBuffer buffer;
-    buffer.setData(data);
-    QImageReader reader(&buffer, format);
-    return reader.canRead();
+    const bool gif = data.startsWith("GIF87a") || data.startsWith("GIF89a");
+    if (format && qstrcmp(format, "gif") == 0)
+        return gif;
+    return gif || data.startsWith(QByteArray::fromHex("89504e470d0a1a0a")) || data.startsWith(QByteArray::fromHex("ffd8ff"))
+        || data.startsWith("BM") || (data.startsWith("RIFF") && data.mid(8, 4) == "WEBP");
 }
 
 int addPicture(InfoPictureList list, QSqlDatabase &db, const QStringList &args, QTextStream &out)

@@ -7,7 +7,7 @@
 #include "server/remote_error.h"
 #include "sql_table.h"
 #include "table/memtable.h"
-#include "ui/number_format.h"
+#include "money/number_format.h"
 
 #include <QDate>
 #include <QDateTime>

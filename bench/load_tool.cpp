@@ -169,7 +169,7 @@ void print(const char *what, const Figures &f)
         << Qt::endl;
 }
 
-const wire::Identity kDemo{QStringLiteral("DEMO-PC-001"), QStringLiteral("DEMO"), QStringLiteral("DEMO123")};
+const wire::Identity kDemo{QStringLiteral("DEMO-PC-001"), QStringLiteral("DEMO"), QStringLiteral("DEMO123"), {}};
 
 void throughput(const Options &o)
 {

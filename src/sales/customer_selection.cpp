@@ -10,7 +10,7 @@
 #include "table/table_transfer.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_view.h"
-#include "ui/number_format.h"
+#include "money/number_format.h"
 #include "ui/shell_open.h"
 #include "ui/upper_case.h"
 

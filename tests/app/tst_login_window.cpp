@@ -396,6 +396,8 @@ private slots:
             QVERIFY(f->button1()->isEnabled());
             QCOMPARE(QApplication::focusWidget(), f->adi());
         }
+    }
+
     // After repeated wrong passwords the server stops checking them for a while, and the login
     // says so instead of calling the next password wrong.
     void repeatedFailuresAreThrottled()

@@ -36,7 +36,7 @@ int main(int argc, char **argv)
         f.sbilgi.SaticiTelefon = QStringLiteral("0312 354 10 20");
         f.sbilgi.SaticiMail = QStringLiteral("murat.yildirim@morvatek.example");
         f.sbilgi.Disip = QStringLiteral("127.0.0.1");
-        f.bagc.setIdentity({f.sbilgi.BILGISAYARID, f.sbilgi.ADI, f.sbilgi.SIFRE});
+        f.bagc.setIdentity({f.sbilgi.BILGISAYARID, f.sbilgi.ADI, f.sbilgi.SIFRE, {}});
         return true;
     });
     // Without a window manager (Xvfb) maximising does nothing: take the whole screen instead.

@@ -45,7 +45,7 @@ int main(int argc, char **argv)
     const demo::Login login = loginNamed(args.value(1, QStringLiteral("SATICI")));
 
     RemoteConnection bag(server.settings());
-    bag.setIdentity({QString(login.computerId), QString(login.user), QString(login.password)});
+    bag.setIdentity({QString(login.computerId), QString(login.user), QString(login.password), {}});
     TSonucBilgisi bilgim;
     bilgim.ADI = login.user;
     bilgim.MusteriTipi = login.userType;

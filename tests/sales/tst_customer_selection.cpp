@@ -405,7 +405,7 @@ private slots:
             w->Button1->click();
         });
         const auto window = openMainWindow(salespersonRecord(login), [&](TForm1 &f) {
-            f.bagc.setIdentity({login.computerId, login.user, login.password});
+            f.bagc.setIdentity({login.computerId, login.user, login.password, {}});
             choice = f.CariSecimiAc(&f);
         });
         QCOMPARE(choice, CustomerChoice::Chosen);
@@ -431,7 +431,7 @@ private slots:
         record.CARINO = 1;
         record.CariAdi = u"ÇUKUROVA OTO"_s;
         const auto window = openMainWindow(record, [](TForm1 &f) {
-            f.bagc.setIdentity({kSales1.computerId, kSales1.user, kSales1.password});
+            f.bagc.setIdentity({kSales1.computerId, kSales1.user, kSales1.password, {}});
         });
         TForm1 &form = *window;
         form.activateTab(form.ssepet);
