@@ -1,6 +1,8 @@
 #include "admin.h"
+#include "history_admin.h"
 
 // Each area adds one line here.
 void registerAllAdminVerbs()
 {
+    registerHistoryAdminVerbs();
 }

@@ -3,6 +3,7 @@
 #include "credentials.h"
 #include "database.h"
 #include "demo_catalogue.h"
+#include "demo_history.h"
 #include "demo_ordering.h"
 #include "login/workstation.h"
 #include "server/remote_error.h"
@@ -124,6 +125,7 @@ void seedDemo(QSqlDatabase &db, const DemoOptions &options)
             bindThisWorkstation(db);
         seedStock(db, options);
         seedDemoOrdering(db);
+        seedDemoHistory(db);
         setSetting(db, kSeedMarker,
                    QStringLiteral("stock=%1 seed=%2").arg(options.stockItems).arg(options.randomSeed));
     });

@@ -3,6 +3,7 @@
 #include "methods_basket.h"
 #include "methods_catalogue.h"
 #include "methods_core.h"
+#include "methods_history.h"
 #include "methods_main.h"
 #include "methods_update.h"
 
@@ -14,4 +15,5 @@ void registerAllMethods(MethodRegistry &registry)
     registerMainMethods(registry);
     registerBasketMethods(registry);
     registerCatalogueMethods(registry);
+    registerHistoryMethods(registry);
 }

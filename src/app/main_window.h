@@ -11,10 +11,12 @@
 #include <memory>
 
 class BasketLineEditor;
+class BalancesTab;
 class BasketTab;
 class BusyIndicator;
 class ItemListScreen;
 class Marquee;
+class PreviousOrdersScreen;
 class QAction;
 class QFrame;
 class QLabel;
@@ -24,6 +26,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class StatementScreen;
 class StockListScreen;
 
 // One row of BalonGetir: the counters shown on the tab captions.
@@ -122,6 +125,9 @@ public:
     std::unique_ptr<ItemListScreen> campaignItems;
     std::unique_ptr<BasketLineEditor> basketLines;
     std::unique_ptr<BasketTab> basketTab;
+    std::unique_ptr<PreviousOrdersScreen> previousOrders;
+    std::unique_ptr<StatementScreen> statement;
+    std::unique_ptr<BalancesTab> balancesTab;
 
     // TabHost: the tabs of sPageControl1, named by their sheet (page widget).
     QString tabCaption(const QWidget *sheet) const override;

@@ -6,6 +6,11 @@
 #include "basket/basket_tab.h"
 #include "catalogue/item_lists.h"
 #include "catalogue/stock_list.h"
+#include "history/all_orders_window.h"
+#include "history/balances_tab.h"
+#include "history/balances_window.h"
+#include "history/previous_orders.h"
+#include "history/statement_tab.h"
 
 void TForm1::buildScreens()
 {
@@ -16,6 +21,9 @@ void TForm1::buildScreens()
     campaignItems = ItemListScreen::campaignItems(session, *this, skampanyali, gifkampanyali);
     basketTab = std::make_unique<BasketTab>(session, *this, ssepet);
     basketLines = std::make_unique<BasketLineEditor>(session, *basketTab, this);
+    previousOrders = std::make_unique<PreviousOrdersScreen>(session, *this, sonceki, gifoncekiler);
+    statement = std::make_unique<StatementScreen>(session, *this, sccariekstre, gifekstre);
+    balancesTab = std::make_unique<BalancesTab>(session, *this, sTabbakiyeler);
 
     // -- wiring --
     const auto openItem = [this](ItemSource source, MemTable &table, qint32 stokno) {
@@ -26,6 +34,13 @@ void TForm1::buildScreens()
     connect(campaignItems.get(), &ItemListScreen::itemChosen, this, openItem);
     connect(basketTab.get(), &BasketTab::lineChangeRequested, this,
             [this](qint32 sirano) { basketLines->openForBasketLine(sirano); });
+    const auto openOwnBalances = [this] { openBalances(session, this, sbilgi.CARINO); };
+    connect(stockList.get(), &StockListScreen::balancesRequested, this, openOwnBalances);
+    connect(previousOrders.get(), &PreviousOrdersScreen::balancesRequested, this, openOwnBalances);
+    connect(stockList.get(), &StockListScreen::itemOrdersRequested, this,
+            [this](qint32 stokno) { openAllOrders(session, this, stokno); });
+    connect(previousOrders.get(), &PreviousOrdersScreen::allOrdersRequested, this,
+            [this] { openAllOrders(session, this, 0); });
 }
 
 void TForm1::adaptScreensToCustomerType()
@@ -35,4 +50,5 @@ void TForm1::adaptScreensToCustomerType()
     newItems->adaptToCustomerType(sbilgi.MusteriTipi);
     campaignItems->adaptToCustomerType(sbilgi.MusteriTipi);
     basketTab->adaptToCustomerType(sbilgi.MusteriTipi);
+    previousOrders->adaptToCustomerType(sbilgi.MusteriTipi);
 }

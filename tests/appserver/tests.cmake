@@ -21,3 +21,6 @@ morvatek_add_test(tst_srvbask_methods
 morvatek_add_test(tst_appserver_dispatch
   SOURCES appserver/tst_dispatch.cpp
   LIBS morvatek_appserver)
+morvatek_add_test(tst_history_methods
+  SOURCES appserver/tst_history_methods.cpp
+  LIBS morvatek_core morvatek_appserver)
