@@ -3,6 +3,8 @@
 #include "table/memtable.h"
 #include "ui/number_format.h"
 
+#include <algorithm>
+
 namespace statement {
 namespace {
 
@@ -49,6 +51,43 @@ double footerBalance(const MemTable &ekstre, const std::vector<qsizetype> &rows)
         credit += amount(ekstre, row, alacak);
     }
     return numfmt::round2(debit - credit);
+}
+
+Ageing receivablesAgeing(const MemTable &ekstre, const QDate &today)
+{
+    Ageing ageing;
+    if (!ekstre.isOpen())
+        return ageing;
+    const int borc = ekstre.columnIndex(u"BORC");
+    const int alacak = ekstre.columnIndex(u"ALACAK");
+    const int vade = ekstre.columnIndex(u"VADETARIHI");
+    const int tarih = ekstre.columnIndex(u"TARIH");
+    struct Debit {
+        QDate due;
+        double open;
+    };
+    std::vector<Debit> debits;
+    double credit = 0;
+    for (qsizetype row = 0; row < ekstre.rowCount(); ++row) {
+        credit += amount(ekstre, row, alacak);
+        const double debit = amount(ekstre, row, borc);
+        if (debit <= 0)
+            continue;
+        const int dateColumn = vade >= 0 && !ekstre.isNull(row, vade) ? vade : tarih;
+        const QDate due = dateColumn >= 0 && !ekstre.isNull(row, dateColumn)
+                              ? MemTable::dateTimeFromDays(ekstre.doubleValue(row, dateColumn)).date()
+                              : today;
+        debits.push_back({due, debit});
+    }
+    for (Debit &d : debits) {
+        const double settled = std::min(d.open, credit);
+        d.open = numfmt::round2(d.open - settled);
+        credit -= settled;
+        const qint64 overdue = d.due.daysTo(today);
+        const int bucket = overdue <= 30 ? 0 : overdue <= 60 ? 1 : overdue <= 90 ? 2 : 3;
+        ageing.buckets[bucket] = numfmt::round2(ageing.buckets[bucket] + d.open);
+    }
+    return ageing;
 }
 
 DocumentKind documentKind(const QString &turadi)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QString>
 
 #include <vector>
@@ -19,6 +20,14 @@ void computeRunningBalance(MemTable &ekstre);
 
 // The statement footer: debit total minus credit total over the rows shown.
 double footerBalance(const MemTable &ekstre, const std::vector<qsizetype> &rows);
+
+// The open debit by how long it is overdue on `today`: up to 30 days (not yet due included),
+// 31-60, 61-90 and over 90. Credits settle the oldest debits first; a movement's due date is its
+// VADETARIHI, else its TARIH.
+struct Ageing {
+    double buckets[4] = {0, 0, 0, 0};
+};
+Ageing receivablesAgeing(const MemTable &ekstre, const QDate &today);
 
 enum class DocumentKind { None, Invoice, Collection };
 // Which detail a movement opens, from its TURADI (case-sensitive): exactly "Tediye" or "Tahsilat"

@@ -13,8 +13,10 @@
 #include "ui/busy_indicator.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_view.h"
+#include "ui/number_format.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLayout>
 #include <QMenu>
 
@@ -32,7 +34,12 @@ StatementScreen::StatementScreen(Session &session, TabHost &tabs, QWidget *sheet
     // The running balance follows the server's order of the rows.
     cxGridDBTableView4->view()->setSortingEnabled(false);
     cxGridDBTableView4->setTable(&m_statement);
+    yaslandirma = new QLabel(sheet);
+    yaslandirma->setObjectName(QStringLiteral("yaslandirma"));
+    yaslandirma->setContentsMargins(6, 2, 6, 2);
+    sheet->layout()->addWidget(yaslandirma);
     sheet->layout()->addWidget(cxGridDBTableView4);
+    showAgeing();
     connect(cxGridDBTableView4, &DataGrid::rowActivated, this, &StatementScreen::H1Click);
 
     popekstre = new QMenu(cxGridDBTableView4);
@@ -85,6 +92,7 @@ void StatementScreen::loadCompleted(bool failed, MemTable &result)
         m_statement = std::move(result);
         statement::computeRunningBalance(m_statement);
         FormatAyarla(m_statement);
+        showAgeing();
     }
     cxGridDBTableView4->setTable(&m_statement);
     cxGridDBTableView4->setUpdatesEnabled(true);
@@ -94,6 +102,16 @@ void StatementScreen::loadCompleted(bool failed, MemTable &result)
     if (failed)
         showNotice(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"), MessageKind::Error);
     emit loadFinished();
+}
+
+void StatementScreen::showAgeing()
+{
+    const statement::Ageing ageing = statement::receivablesAgeing(m_statement, QDate::currentDate());
+    const auto money = [](double v) { return numfmt::formatPattern(v, u"#,###,##0.00"); };
+    yaslandirma->setText(QStringLiteral("Açık Borç Yaşlandırma:    0-30 gün: %1    31-60 gün: %2    61-90 gün: %3"
+                                        "    90 gün üstü: %4")
+                             .arg(money(ageing.buckets[0]), money(ageing.buckets[1]), money(ageing.buckets[2]),
+                                  money(ageing.buckets[3])));
 }
 
 void StatementScreen::H1Click()

@@ -7,6 +7,7 @@
 class BusyIndicator;
 class DataGrid;
 class QAction;
+class QLabel;
 class QMenu;
 class QWidget;
 class Session;
@@ -33,12 +34,15 @@ public:
     DataGrid *cxGridDBTableView4 = nullptr;
     QMenu *popekstre = nullptr;
     QAction *H1 = nullptr;
+    // The open debit by overdue age, over the grid.
+    QLabel *yaslandirma = nullptr;
 
 signals:
     void loadFinished();
 
 private:
     void loadCompleted(bool failed, MemTable &result);
+    void showAgeing();
 
     Session &m_session;
     QWidget *m_sheet;

@@ -188,7 +188,8 @@ private slots:
         QSqlDatabase db = openThreadDatabase(m_server->config());
         QSqlQuery stored = runQuery(db, QStringLiteral("SELECT o.message, o.customer_id, l.stock_id, l.quantity,"
                                                        " (SELECT COUNT(*) FROM order_lines WHERE order_id = o.id)"
-                                                       " FROM orders o JOIN order_lines l ON l.order_id = o.id"));
+                                                       " FROM orders o JOIN order_lines l ON l.order_id = o.id"
+                                                       " WHERE o.id = (SELECT MAX(id) FROM orders)"));
         QVERIFY(stored.next());
         QCOMPARE(stored.value(0).toString(), QStringLiteral("Yolculuk testi"));
         QCOMPARE(stored.value(1).toInt(), 1001);

@@ -69,10 +69,12 @@ private slots:
             QVERIFY2(tables.contains(QLatin1String(name)), name);
         QCOMPARE(setting(db, QStringLiteral("client_version")), QStringLiteral("6"));
 
+        // Versions are applied by number and need not be contiguous: count them, not the highest.
+        const int applied = scalar(db, QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt();
         runQuery(db, QStringLiteral("INSERT INTO salespeople (id, name) VALUES (7, 'Kalır')"));
         migrate(db);   // a second start
         QCOMPARE(schemaVersion(db), version);
-        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt(), version);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt(), applied);
         QCOMPARE(scalar(db, QStringLiteral("SELECT name FROM salespeople WHERE id = 7")).toString(),
                  QStringLiteral("Kalır"));
     }

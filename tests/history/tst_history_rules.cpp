@@ -149,6 +149,31 @@ private slots:
         QCOMPARE(int(statement::documentKind(turadi)), kind);
     }
 
+    void ageingSettlesTheOldestDebitsFirst()
+    {
+        const QDate today(2026, 6, 30);
+        MemTable t;
+        t.reset({{QStringLiteral("BORC"), ColumnType::Double},
+                 {QStringLiteral("ALACAK"), ColumnType::Double},
+                 {QStringLiteral("VADETARIHI"), ColumnType::Date}});
+        const struct {
+            double borc, alacak;
+            int overdue;
+        } rows[] = {{100, 0, 100}, {50, 0, 45}, {0, 120, 40}, {30, 0, 10}, {40, 0, -20}, {25, 0, 75}};
+        for (const auto &r : rows) {
+            const qsizetype row = t.appendRow();
+            t.setDouble(row, 0, r.borc);
+            t.setDouble(row, 1, r.alacak);
+            t.setDouble(row, 2, MemTable::daysFromDateTime(QDateTime(today.addDays(-r.overdue), QTime())));
+        }
+        // 120 settles the 100 and 20 of the 50.
+        const statement::Ageing a = statement::receivablesAgeing(t, today);
+        QCOMPARE(a.buckets[0], 70.0);   // 30 overdue 10 days, 40 not yet due
+        QCOMPARE(a.buckets[1], 30.0);
+        QCOMPARE(a.buckets[2], 25.0);
+        QCOMPARE(a.buckets[3], 0.0);
+    }
+
     void orderTotalsRoundEachAdditionAndFollowEachRate_data()
     {
         QTest::addColumn<QList<Line>>("lines");
