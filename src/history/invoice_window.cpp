@@ -5,6 +5,7 @@
 #include "session/session.h"
 #include "table/table_transfer.h"
 #include "ui/grid/data_grid.h"
+#include "ui/grid/grid_model.h"
 #include "ui/grid/grid_save_dialog.h"
 #include "ui/grid/grid_view.h"
 #include "ui/number_format.h"
@@ -13,7 +14,6 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -43,7 +43,6 @@ Tayrinti_fatura::Tayrinti_fatura(Session &session, QWidget *parent) : QDialog(pa
     cxGridDBTableView1->setColumns(history::invoiceColumns());
     cxGridDBTableView1->setRowHeight(40);
     cxGridDBTableView1->setHeaderHeight(40);
-    cxGridDBTableView1->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     layout->addWidget(cxGridDBTableView1, 1);
 
     auto *bottom = new QHBoxLayout;
@@ -115,6 +114,7 @@ bool Tayrinti_fatura::load(qint32 idno)
 void Tayrinti_fatura::EnIyile()
 {
     cxGridDBTableView1->setTable(&fatura);
+    cxGridDBTableView1->bestFit();
     cxGridDBTableView1->setLook(GridLook::Whiteprint);
     const QString money = QStringLiteral("#,###,##0.00");
     const auto total = [this, &money](const char *field) {
@@ -127,9 +127,10 @@ void Tayrinti_fatura::EnIyile()
     nettutarl->setText(total("MATRAH"));
     geneltoplaml->setText(total("KDVDAHIL"));
     vergil->setText(total("KDVTUTAR"));
+    // As the grid shows them (dates in the grid's form).
     const auto header = [this](const char *field) {
-        const int col = fatura.columnIndex(QString::fromLatin1(field));
-        return col < 0 || fatura.rowCount() == 0 ? QString() : fatura.displayText(0, col);
+        const int col = cxGridDBTableView1->columnIndex(QString::fromLatin1(field));
+        return col < 0 || fatura.rowCount() == 0 ? QString() : cxGridDBTableView1->model()->index(0, col).data().toString();
     };
     _tarih->setText(header("STOKHAR_HAREKETTARIHI"));
     _evrakcinsi->setText(header("STOKHAR_HAREKETTIPI2"));
