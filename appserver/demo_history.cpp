@@ -4,6 +4,7 @@
 #include "history_backoffice.h"
 
 #include <QDateTime>
+#include <cmath>
 
 namespace {
 
@@ -109,8 +110,17 @@ void seedDemoHistory(QSqlDatabase &db)
             backoffice::postInvoice(db, order, o.invoiceDueDays, daysAgo(o.daysAgo - 2, 14));
         if (o.daysAgo == 90)
             backoffice::postCollection(db, kCustomer, true, 750, QStringLiteral("Havale"), 0, daysAgo(80));
-        if (o.daysAgo == 45)
-            backoffice::postCollection(db, kCustomer, false, 5000, QStringLiteral("Havale"), 0, daysAgo(30));
+        if (o.daysAgo == 45) {
+            // Most of what is owed by then is paid, so the older invoices are settled.
+            QSqlQuery owed = runQuery(db, QStringLiteral("SELECT SUM(debit - credit) FROM statement_entries"
+                                                         " WHERE customer_id = ?"),
+                                      {kCustomer});
+            const double balance = owed.next() ? owed.value(0).toDouble() : 0;
+            owed.finish();
+            if (balance > 1000)
+                backoffice::postCollection(db, kCustomer, false, std::round(balance * 0.9), QStringLiteral("Havale"), 0,
+                                           daysAgo(30));
+        }
     }
     backoffice::postCollection(db, kCustomer, false, 3000, QStringLiteral("Kredi Kartı"), 0, daysAgo(10));
 }
