@@ -295,6 +295,16 @@ private slots:
         statement.H1->trigger();
         QVERIFY(collection.acted());
         QCOMPARE(collectionRows, 1);
+
+        // A load that cannot connect says so once and keeps what the list had.
+        m_dialogs->clearShown();
+        const quint16 port = m_form->bagc.settings().Port;
+        m_form->bagc.settings().Port = 1;
+        showTab(m_form->sccariekstre, &statement, SIGNAL(loadFinished()));
+        m_form->bagc.settings().Port = port;
+        QCOMPARE(messages(*m_dialogs), QStringList{QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!")});
+        QCOMPARE(statement.table().rowCount(), 2);
+        QCOMPARE(cell(statement.table(), 1, "BAKIYE"), 63.0);
     }
 
     void allOrdersAndTheBalancesTab()
