@@ -10,7 +10,6 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -27,7 +26,8 @@ Ttumsiparisler::Ttumsiparisler(Session &session, qint32 itemNumber, QWidget *par
     cxGridDBTableView1->setColumns(history::orderLineColumns());
     cxGridDBTableView1->setRowHeight(40);
     cxGridDBTableView1->setHeaderHeight(40);
-    cxGridDBTableView1->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Shares the width by weight on a wide screen, fits the contents on a narrow one (no cut captions).
+    cxGridDBTableView1->setWeightedSizingOnResize(true);
     history::adaptOrderLines(*cxGridDBTableView1, session.sbilgi.MusteriTipi, history::LinePlace::AllOrders);
     layout->addWidget(cxGridDBTableView1, 1);
     auto *buttons = new QHBoxLayout;
