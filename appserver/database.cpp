@@ -290,6 +290,66 @@ constexpr const char *kV9[] = {
     "ALTER TABLE customers ADD COLUMN due_check_months INTEGER NOT NULL DEFAULT 0",
 };
 
+// Version 7: account history, as the dealer's back-office system feeds it (docs/history.md): the
+// order's state and notes, per-line deliveries and open balances, invoices with their lines,
+// collections and payments with their items, and the account statement's movements.
+constexpr const char *kV7[] = {
+    // The workflow states of an order (DURUM); new orders start at 0.
+    "CREATE TABLE order_states (id INTEGER PRIMARY KEY, name TEXT NOT NULL)",
+    "INSERT INTO order_states (id, name) VALUES (0, 'Alındı'), (1, 'Onaylandı'), (2, 'Görüldü'),"
+    " (3, 'Parçalı Hazırlandı'), (4, 'Hazırlandı'), (5, 'Sevk Edildi'), (6, 'Tamamlandı'), (9, 'İptal Edildi')",
+    "ALTER TABLE orders ADD COLUMN taker_note TEXT NOT NULL DEFAULT ''",   // ALANNOTU, BizimMesaj
+    "ALTER TABLE orders ADD COLUMN seller_note TEXT NOT NULL DEFAULT ''",  // SATICINOTU
+    "ALTER TABLE order_lines ADD COLUMN delivered REAL NOT NULL DEFAULT 0",   // TESLIMEDILEN
+    // KALAN once someone set it (a balance change or closing); NULL means quantity - delivered.
+    "ALTER TABLE order_lines ADD COLUMN remaining REAL",
+    "ALTER TABLE order_lines ADD COLUMN first_price REAL",   // ILKFIYAT after a price change
+    "CREATE TABLE invoices ("
+    " id INTEGER PRIMARY KEY,"
+    " customer_id INTEGER NOT NULL REFERENCES customers(id),"
+    " order_id INTEGER REFERENCES orders(id),"
+    " kind TEXT NOT NULL DEFAULT 'Satış Faturası',"
+    " document_no TEXT NOT NULL, waybill_no TEXT NOT NULL DEFAULT '',"
+    " salesperson TEXT NOT NULL DEFAULT '', due_days INTEGER NOT NULL DEFAULT 0,"
+    " issued_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')))",
+    "CREATE INDEX invoices_customer ON invoices(customer_id, id)",
+    "CREATE TABLE invoice_lines ("
+    " id INTEGER PRIMARY KEY,"
+    " invoice_id INTEGER NOT NULL REFERENCES invoices(id) ON DELETE CASCADE,"
+    " order_line_id INTEGER REFERENCES order_lines(id),"
+    " stock_id INTEGER NOT NULL, code TEXT NOT NULL, name TEXT NOT NULL,"
+    " quantity REAL NOT NULL, unit_price REAL NOT NULL, discount_rate REAL NOT NULL DEFAULT 0,"
+    " vat_rate REAL NOT NULL)",
+    "CREATE INDEX invoice_lines_invoice ON invoice_lines(invoice_id, id)",
+    // A collection ('Tahsilat', money received) or a payment ('Tediye', money paid out).
+    "CREATE TABLE collections ("
+    " id INTEGER PRIMARY KEY,"
+    " customer_id INTEGER NOT NULL REFERENCES customers(id),"
+    " kind TEXT NOT NULL CHECK (kind IN ('Tahsilat', 'Tediye')),"
+    " document_no TEXT NOT NULL,"
+    " received_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')))",
+    "CREATE TABLE collection_items ("
+    " id INTEGER PRIMARY KEY,"
+    " collection_id INTEGER NOT NULL REFERENCES collections(id) ON DELETE CASCADE,"
+    " means TEXT NOT NULL," // Türü: Nakit, Çek, Senet, Kredi Kartı, Havale
+    " amount REAL NOT NULL CHECK (amount > 0),"
+    " due_date TEXT NOT NULL," // Vade, ISO date
+    " reference TEXT NOT NULL DEFAULT '', description TEXT NOT NULL DEFAULT '')",
+    "CREATE INDEX collection_items_collection ON collection_items(collection_id, id)",
+    // One row per movement of the account, in booking order. kind is TURADI as the client shows it;
+    // document_id names the invoice or collection behind it.
+    "CREATE TABLE statement_entries ("
+    " id INTEGER PRIMARY KEY,"
+    " customer_id INTEGER NOT NULL REFERENCES customers(id),"
+    " booked_at TEXT NOT NULL,"
+    " kind TEXT NOT NULL, document_no TEXT NOT NULL DEFAULT '',"
+    " debit REAL NOT NULL DEFAULT 0, credit REAL NOT NULL DEFAULT 0,"
+    " due_days INTEGER NOT NULL DEFAULT 0,"
+    " document_id INTEGER NOT NULL DEFAULT 0,"
+    " description TEXT NOT NULL DEFAULT '')",
+    "CREATE INDEX statement_entries_customer ON statement_entries(customer_id, booked_at, id)",
+};
+
 constexpr Migration kMigrations[] = {
     {1, kV1},
     {2, kV2},
@@ -299,6 +359,7 @@ constexpr Migration kMigrations[] = {
     {6, kV6},
     {8, kV8},
     {9, kV9},
+    {7, kV7},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "database.h"
 #include "demo_catalogue.h"
 #include "demo_info.h"
+#include "demo_history.h"
 #include "demo_ordering.h"
 #include "demo_sales.h"
 #include "login/workstation.h"
@@ -128,6 +129,7 @@ void seedDemo(QSqlDatabase &db, const DemoOptions &options)
         seedDemoOrdering(db);
         seedDemoInfo(db);
         seedDemoSales(db);
+        seedDemoHistory(db);
         setSetting(db, kSeedMarker,
                    QStringLiteral("stock=%1 seed=%2").arg(options.stockItems).arg(options.randomSeed));
     });

@@ -4,6 +4,7 @@
 #include "methods_catalogue.h"
 #include "methods_core.h"
 #include "methods_info.h"
+#include "methods_history.h"
 #include "methods_main.h"
 #include "methods_sales.h"
 #include "methods_update.h"
@@ -18,4 +19,5 @@ void registerAllMethods(MethodRegistry &registry)
     registerCatalogueMethods(registry);
     registerInfoMethods(registry);
     registerSalesMethods(registry);
+    registerHistoryMethods(registry);
 }

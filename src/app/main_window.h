@@ -14,10 +14,12 @@
 class AnnouncementsScreen;
 class BasketLineEditor;
 class DocumentsScreen;
+class BalancesTab;
 class BasketTab;
 class BusyIndicator;
 class ItemListScreen;
 class Marquee;
+class PreviousOrdersScreen;
 class QAction;
 class QFrame;
 class QLabel;
@@ -27,6 +29,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class StatementScreen;
 class StockListScreen;
 
 // One row of BalonGetir: the counters shown on the tab captions.
@@ -140,6 +143,9 @@ public:
     void AcilisReklamlariniGoster();
     void M1Click();
     void websitesi1Click();
+    std::unique_ptr<PreviousOrdersScreen> previousOrders;
+    std::unique_ptr<StatementScreen> statement;
+    std::unique_ptr<BalancesTab> balancesTab;
 
     // TabHost: the tabs of sPageControl1, named by their sheet (page widget).
     QString tabCaption(const QWidget *sheet) const override;

@@ -6,6 +6,11 @@
 #include "basket/basket_tab.h"
 #include "catalogue/item_lists.h"
 #include "catalogue/stock_list.h"
+#include "history/all_orders_window.h"
+#include "history/balances_tab.h"
+#include "history/balances_window.h"
+#include "history/previous_orders.h"
+#include "history/statement_tab.h"
 #include "info/announcements.h"
 #include "info/documents.h"
 #include "info/jump.h"
@@ -29,6 +34,9 @@ void TForm1::buildScreens()
     basketLines = std::make_unique<BasketLineEditor>(session, *basketTab, this);
     announcements = std::make_unique<AnnouncementsScreen>(session, *this, sTabSheetduyuru, gifduyuru);
     documents = std::make_unique<DocumentsScreen>(session, *this, tabdosyalar, gifdosyalar);
+    previousOrders = std::make_unique<PreviousOrdersScreen>(session, *this, sonceki, gifoncekiler);
+    statement = std::make_unique<StatementScreen>(session, *this, sccariekstre, gifekstre);
+    balancesTab = std::make_unique<BalancesTab>(session, *this, sTabbakiyeler);
 
     // -- wiring --
     const auto openItem = [this](ItemSource source, MemTable &table, qint32 stokno) {
@@ -43,6 +51,13 @@ void TForm1::buildScreens()
     connect(M1, &QAction::triggered, this, &TForm1::M1Click);
     connect(websitesi1, &QAction::triggered, this, &TForm1::websitesi1Click);
     connect(musteritus, &QPushButton::clicked, this, &TForm1::musteritusClick);
+    const auto openOwnBalances = [this] { openBalances(session, this, sbilgi.CARINO); };
+    connect(stockList.get(), &StockListScreen::balancesRequested, this, openOwnBalances);
+    connect(previousOrders.get(), &PreviousOrdersScreen::balancesRequested, this, openOwnBalances);
+    connect(stockList.get(), &StockListScreen::itemOrdersRequested, this,
+            [this](qint32 stokno) { openAllOrders(session, this, stokno); });
+    connect(previousOrders.get(), &PreviousOrdersScreen::allOrdersRequested, this,
+            [this] { openAllOrders(session, this, 0); });
 }
 
 void TForm1::DuyuruAtla(const QString &arama)
@@ -93,7 +108,11 @@ void TForm1::websitesi1Click()
 
 CustomerChoice TForm1::CariSecimiAc(QWidget *owner)
 {
-    return chooseCustomer(owner, bagc, sbilgi);
+    // "Bakiyelerini Göster" shows the focused customer's balances without choosing it.
+    return chooseCustomer(owner, bagc, sbilgi, [this](Tseccari &window) {
+        connect(&window, &Tseccari::balancesRequested, &window,
+                [this, &window](qint32 carino) { openBalances(session, &window, carino); });
+    });
 }
 
 void TForm1::musteritusClick()
@@ -115,4 +134,5 @@ void TForm1::adaptScreensToCustomerType()
     newItems->adaptToCustomerType(sbilgi.MusteriTipi);
     campaignItems->adaptToCustomerType(sbilgi.MusteriTipi);
     basketTab->adaptToCustomerType(sbilgi.MusteriTipi);
+    previousOrders->adaptToCustomerType(sbilgi.MusteriTipi);
 }

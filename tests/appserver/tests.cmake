@@ -38,3 +38,6 @@ add_dependencies(tst_appserver_sessions morvatek-demo-server)
 morvatek_add_test(tst_appserver_access
   SOURCES appserver/tst_access_cases.cpp
   LIBS morvatek_core morvatek_demo)
+morvatek_add_test(tst_history_methods
+  SOURCES appserver/tst_history_methods.cpp
+  LIBS morvatek_core morvatek_demo)

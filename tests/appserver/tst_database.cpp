@@ -69,6 +69,8 @@ private slots:
             QVERIFY2(tables.contains(QLatin1String(name)), name);
         QCOMPARE(setting(db, QStringLiteral("client_version")), QStringLiteral("6"));
 
+        // Versions are applied by number and need not be contiguous: count them, not the highest.
+        const int applied = scalar(db, QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt();
         runQuery(db, QStringLiteral("INSERT INTO salespeople (id, name) VALUES (7, 'Kalır')"));
         // Versions are applied by number, so the numbers need not be contiguous.
         const int applied = scalar(db, QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt();

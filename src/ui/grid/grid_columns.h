@@ -7,6 +7,7 @@
 #include <QStyleOptionViewItem>
 #include <QVariant>
 #include <functional>
+#include <vector>
 
 class MemTable;
 class QPainter;
@@ -22,7 +23,8 @@ enum class CellKind {
     Picture,    // a JPEG/PNG blob, or a picture the window makes from the value
 };
 
-enum class FooterKind { None, Count, Sum };
+// Computed: the column's footerValue gives the text from the rows the grid shows.
+enum class FooterKind { None, Count, Sum, Computed };
 
 // One icon of an IconMap column; the text is the tooltip and the name in the filter list.
 struct CellIcon {
@@ -32,6 +34,7 @@ struct CellIcon {
 
 using CellPainter = std::function<void(QPainter *, const QStyleOptionViewItem &, const MemTable &, qsizetype row)>;
 using PictureSource = std::function<QPixmap(const QVariant &value)>;
+using FooterValue = std::function<QString(const MemTable &, const std::vector<qsizetype> &shownRows)>;
 
 struct GridColumn {
     GridColumn() = default;
@@ -56,6 +59,7 @@ struct GridColumn {
     FooterKind footer = FooterKind::None;
     QString footerPattern;          // Sum: empty uses the column's pattern
     bool footerRound2 = false;      // Sum: round to two decimals after each addition
+    FooterValue footerValue;        // Computed
 };
 
 using GridColumns = QList<GridColumn>;

@@ -75,7 +75,7 @@ void GridFooter::paintEvent(QPaintEvent *)
         }
         painter.setFont(font);
         painter.drawText(box.adjusted(4, 0, -4, 0),
-                         int(Qt::AlignVCenter | (kind == FooterKind::Sum ? Qt::AlignRight : Qt::AlignLeft)),
+                         int(Qt::AlignVCenter | (kind == FooterKind::Sum || kind == FooterKind::Computed ? Qt::AlignRight : Qt::AlignLeft)),
                          QFontMetrics(font).elidedText(text, Qt::ElideLeft, box.width() - 8));
     }
 }

@@ -271,6 +271,11 @@ void GridModel::computeFooters()
             m_footers[size_t(c)] = QString::number(m_rows.size());
             continue;
         }
+        if (column.footer == FooterKind::Computed) {
+            if (column.footerValue && m_table && m_table->isOpen())
+                m_footers[size_t(c)] = column.footerValue(*m_table, m_rows);
+            continue;
+        }
         const int col = tableColumn(c);
         if (column.footer != FooterKind::Sum || col < 0 || !isNumeric(m_table->column(col).type))
             continue;
