@@ -3,7 +3,7 @@
 #include "history/statement_rules.h"
 #include "table/memtable.h"
 #include "ui/grid/data_grid.h"
-#include "ui/number_format.h"
+#include "money/number_format.h"
 #include "ui/status_icons.h"
 
 namespace history {

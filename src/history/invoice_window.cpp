@@ -8,7 +8,7 @@
 #include "ui/grid/grid_model.h"
 #include "ui/grid/grid_save_dialog.h"
 #include "ui/grid/grid_view.h"
-#include "ui/number_format.h"
+#include "money/number_format.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

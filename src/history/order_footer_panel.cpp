@@ -1,8 +1,9 @@
 #include "history/order_footer_panel.h"
 
 #include "money/order_totals.h"
+#include "table/memtable.h"
 #include "server/transfer_objects.h"
-#include "ui/number_format.h"
+#include "money/number_format.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "history/price_change_dialog.h"
 
-#include "ui/number_format.h"
+#include "money/number_format.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>

@@ -1,7 +1,7 @@
 #include "history/statement_rules.h"
 
 #include "table/memtable.h"
-#include "ui/number_format.h"
+#include "money/number_format.h"
 
 #include <algorithm>
 

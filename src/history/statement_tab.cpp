@@ -13,7 +13,7 @@
 #include "ui/busy_indicator.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_view.h"
-#include "ui/number_format.h"
+#include "money/number_format.h"
 
 #include <QAction>
 #include <QLabel>

@@ -71,10 +71,8 @@ private slots:
 
         // Versions are applied by number and need not be contiguous: count them, not the highest.
         const int applied = scalar(db, QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt();
-        runQuery(db, QStringLiteral("INSERT INTO salespeople (id, name) VALUES (7, 'Kalır')"));
-        // Versions are applied by number, so the numbers need not be contiguous.
-        const int applied = scalar(db, QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt();
         QVERIFY(applied >= 1 && applied <= version);
+        runQuery(db, QStringLiteral("INSERT INTO salespeople (id, name) VALUES (7, 'Kalır')"));
         migrate(db);   // a second start
         QCOMPARE(schemaVersion(db), version);
         QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt(), applied);

@@ -74,7 +74,8 @@ struct Fixture {
     {
         customer.SepetEkle(recordFor(kCustomer), kCustomer, 1, {}, {}, 2, 20, 100, 10, 0, 0);
         customer.SepetEkle(recordFor(kCustomer), kCustomer, 2, {}, {}, 1, 10, 50, 0, 0, 0);
-        if (!customer.SiparisKaydet(recordFor(kCustomer), kCustomer, 2, 1, QStringLiteral("Acil lütfen"), 0, 1))
+        if (!customer.SiparisKaydet(recordFor(kCustomer), kCustomer, 2, 1, QStringLiteral("Acil lütfen"), 0, 1,
+                                    QUuid::createUuid().toString()))
             qFatal("order not placed");
         const MemTable *orders = customer.OncekiSiparisler2(kCustomer);
         order = qint32(cell(*orders, 0, "IDNO"));

@@ -125,7 +125,7 @@ private:
         auto login = [] { return copyOfRecord(record(0)); };
         proxy.SepetEkle(login(), kCustomer, 1, {}, {}, 2, 20, 100, 10, 0, 0);
         proxy.SepetEkle(login(), kCustomer, 2, {}, {}, 1, 10, 50, 0, 0, 0);
-        QVERIFY(proxy.SiparisKaydet(login(), kCustomer, 2, 1, QStringLiteral("Acil lütfen"), 0, 1));
+        QVERIFY(proxy.SiparisKaydet(login(), kCustomer, 2, 1, QStringLiteral("Acil lütfen"), 0, 1, QUuid::createUuid().toString()));
         QSqlDatabase db = openThreadDatabase(m_test->config());
         QSqlQuery q = runQuery(db, QStringLiteral("SELECT o.id, l.id FROM orders o JOIN order_lines l"
                                                   " ON l.order_id = o.id ORDER BY l.id"));
