@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+# Only the program and the servers: the tests and benchmarks are not needed to run it.
+echo "Building the program; the first start compiles it and takes several minutes."
+BUILD_TARGETS="morvatek morvatek-server morvatek-demo-server" scripts/build.sh
 build_dir=${BUILD_DIR:-build}
 data_dir=${MORVATEK_DEMO_DIR:-$HOME/.local/share/morvatek-demo}
 port=${MORVATEK_DEMO_PORT:-9090}

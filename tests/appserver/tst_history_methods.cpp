@@ -54,7 +54,8 @@ std::unique_ptr<TSonucBilgisi> recordFor(qint32 carino)
 }
 
 // A customer user, a user of the other customer and dealer staff (type 2), each logged in; one
-// order of two lines placed through the basket: 2 x 100 at 10 % off and 20 % VAT, 1 x 50 at 10 % VAT.
+// order of two lines placed through the basket by the staff: 2 x 100 at 10 % off and 20 % VAT,
+// 1 x 50 at 10 % VAT.
 struct Fixture {
     TestServer server{allMethods(), prepareData};
     std::unique_ptr<RemoteConnection> customerConnection = server.connectAs(
@@ -72,9 +73,10 @@ struct Fixture {
 
     Fixture()
     {
-        customer.SepetEkle(recordFor(kCustomer), kCustomer, 1, {}, {}, 2, 20, 100, 10, 0, 0);
-        customer.SepetEkle(recordFor(kCustomer), kCustomer, 2, {}, {}, 1, 10, 50, 0, 0, 0);
-        if (!customer.SiparisKaydet(recordFor(kCustomer), kCustomer, 2, 1, QStringLiteral("Acil lütfen"), 0, 1,
+        // Dealer staff place it: only they may give a line its own discount.
+        staff.SepetEkle(recordFor(kCustomer), kCustomer, 1, {}, {}, 2, 20, 100, 10, 0, 0);
+        staff.SepetEkle(recordFor(kCustomer), kCustomer, 2, {}, {}, 1, 10, 50, 0, 0, 0);
+        if (!staff.SiparisKaydet(recordFor(kCustomer), kCustomer, 2, 1, QStringLiteral("Acil lütfen"), 0, 1,
                                     QUuid::createUuid().toString()))
             qFatal("order not placed");
         const MemTable *orders = customer.OncekiSiparisler2(kCustomer);
@@ -125,7 +127,7 @@ private slots:
         QCOMPARE(text(*orders, 0, "DURUM"), QStringLiteral("Alındı"));
         QCOMPARE(text(*orders, 0, "TESLIM"), QStringLiteral("Kargo ile Gönderim"));
         QCOMPARE(text(*orders, 0, "VERENINNOTU"), QStringLiteral("Acil lütfen"));
-        QCOMPARE(text(*orders, 0, "VEREN"), QStringLiteral("ANADOLU"));
+        QCOMPARE(text(*orders, 0, "VEREN"), QStringLiteral("MERKEZ"));
 
         const MemTable *detail = f.customer.SiparisAyrintisi(kCustomer, f.order);
         QCOMPARE(detail->rowCount(), 2);

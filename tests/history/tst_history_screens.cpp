@@ -117,10 +117,12 @@ private:
         QVERIFY(done.wait(10000));
     }
 
-    // One order of two lines sent through the basket: 2 x 100 at 10 % off (20 % VAT), 1 x 50 (10 %).
+    // One order of two lines sent through the basket by dealer staff (only they may give a line its
+    // own discount): 2 x 100 at 10 % off (20 % VAT), 1 x 50 (10 %).
     void placeOrder()
     {
-        const auto connection = m_test->connectAs({QStringLiteral("PC-2")});
+        const auto connection = m_test->connectAs(
+            {QStringLiteral("PC-MERKEZ"), QStringLiteral("MERKEZ"), QStringLiteral("MRK123"), 2, 0});
         TServerMethods1Client proxy(*connection);
         auto login = [] { return copyOfRecord(record(0)); };
         proxy.SepetEkle(login(), kCustomer, 1, {}, {}, 2, 20, 100, 10, 0, 0);
