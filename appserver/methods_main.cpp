@@ -1,6 +1,7 @@
 #include "methods_main.h"
 
 #include "database.h"
+#include "money/number_format.h"
 #include "sql_table.h"
 
 namespace {
@@ -21,6 +22,10 @@ void balonGetir(CallContext &ctx, rpc::BalonGetir &args)
                        " COALESCE((SELECT debit - credit FROM customers WHERE id = ?), 0.0) AS BAKIYE"),
         {customer, customer});
     args.result = tableFromQuery(q, {{QStringLiteral("BAKIYE"), ColumnType::Double}});
+    // Debit less credit in binary leaves noise (37247.850000000006); the figure is money.
+    const int balance = args.result->columnIndex(u"BAKIYE");
+    if (args.result->rowCount() > 0)
+        args.result->setDouble(0, balance, numfmt::round2(args.result->doubleValue(0, balance)));
 }
 
 } // namespace

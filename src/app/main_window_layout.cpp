@@ -105,7 +105,7 @@ QWidget *TForm1::buildHeader()
     // The design's 355 px where there is room; it takes the free width of the header so that the
     // representative's line (name, phone and mail) wraps into no more than two lines.
     GridPanel1 = named<QWidget>("GridPanel1");
-    GridPanel1->setMinimumWidth(300);
+    GridPanel1->setMinimumWidth(430);
     GridPanel1->setFixedHeight(98);
     GridPanel1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *grid = new QGridLayout(GridPanel1);

@@ -36,7 +36,8 @@ private slots:
         registerMainMethods(m_registry);
         QSqlDatabase &db = m_data->db;
         runQuery(db, QStringLiteral("INSERT INTO customers (id, code, name, debit, credit) VALUES"
-                                    " (7, '120.07', 'Ege Rulman', 1500.75, 250.25)"));
+                                    " (7, '120.07', 'Ege Rulman', 1500.75, 250.25),"
+                                    " (8, '120.08', 'Anadolu Oto', 37248.05, 0.2)"));
         // Flags: new, new and on campaign, on campaign, neither.
         const QList<std::pair<int, int>> flags{{1, 0}, {1, 2}, {0, 1}, {0, 0}};
         for (const auto &[isNew, campaign] : flags)
@@ -52,6 +53,8 @@ private slots:
         QTest::addColumn<double>("balance");
         QTest::newRow("known customer") << 0 << 7 << 1250.5;
         QTest::newRow("no customer (salesperson before choosing)") << 1 << 0 << 0.0;
+        // 37248.05 - 0.2 is 37247.850000000006 in binary: the caption would show the noise.
+        QTest::newRow("balance without binary noise") << 2 << 8 << 37247.85;
     }
 
     void countersOfTheCallersAccount()
@@ -69,7 +72,7 @@ private slots:
         QCOMPARE(t->intValue(0, 1), 2);   // new items
         QCOMPARE(t->intValue(0, 2), 2);   // campaign items
         QCOMPARE(t->intValue(0, 3), 0);   // announcements: none on this server yet
-        QCOMPARE(t->doubleValue(0, 4), balance);
+        QCOMPARE(QByteArray::number(t->doubleValue(0, 4), 'g', 17), QByteArray::number(balance, 'g', 17));
     }
 
     void refusesACallWithoutLoginRecordOrForAnotherAccount()

@@ -26,6 +26,7 @@ int main(int argc, char **argv)
     TestServer server(std::move(registry), [](QSqlDatabase &db) { seedDemo(db); });
     appConfig().serverPublicAddress = QStringLiteral("127.0.0.1");
     appConfig().port = server.settings().Port;
+    appConfig().useTls = false;   // the in-process server is on loopback
     TForm1 form([](TForm1 &f) {
         f.sbilgi.ADI = demo::kUser;
         f.sbilgi.SIFRE = demo::kPassword;
