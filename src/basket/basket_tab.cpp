@@ -192,7 +192,7 @@ void BasketTab::buildBottomPanel()
     Panel6 = new QFrame;
     Panel6->setObjectName(QStringLiteral("Panel6"));
     Panel6->setFrameShape(QFrame::StyledPanel);
-    Panel6->setMinimumWidth(250);
+    Panel6->setMinimumWidth(220);
     auto *totals = new QGridLayout(Panel6);
     totals->setContentsMargins(8, 4, 8, 4);
     totals->setVerticalSpacing(1);

@@ -115,7 +115,10 @@ OrderSubmission::OrderSubmission(Session &session, BasketTab &tab)
     kargocombo->setObjectName(QStringLiteral("kargocombo"));
     uyarikargo = new QLabel;
     uyarikargo->setObjectName(QStringLiteral("uyarikargo"));
-    uyarikargo->setFixedSize(200, 60);
+    // 200 px where there is room; narrower (the notice wraps) so the basket fits a 1024 px screen.
+    uyarikargo->setFixedHeight(60);
+    uyarikargo->setMinimumWidth(150);
+    uyarikargo->setMaximumWidth(200);
     uyarikargo->setWordWrap(true);
     uyarikargo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     aciklamagir = new QPlainTextEdit;
