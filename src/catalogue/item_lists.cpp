@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QScreen>
+#include <utility>
 
 namespace {
 
@@ -79,9 +80,11 @@ ItemListScreen::~ItemListScreen()
 
 void ItemListScreen::show()
 {
-    // Two loads must never fill one table at once.
-    if (m_loading)
+    // Two loads must never fill one table at once; a show during a load reloads after it.
+    if (m_loading) {
+        m_reloadQueued = true;
         return;
+    }
     m_loading = true;
     m_setup.indicator->show();
     m_grid->setEnabled(false);
@@ -118,6 +121,8 @@ void ItemListScreen::loadCompleted(bool failed, MemTable &result)
     if (failed)
         showNotice(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"), MessageKind::Error);
     emit loadFinished();
+    if (std::exchange(m_reloadQueued, false))
+        show();
 }
 
 void ItemListScreen::adaptToCustomerType(int customerType)

@@ -64,4 +64,5 @@ private:
     MemTable m_table;
     QFuture<bool> m_load;
     bool m_loading = false;
+    bool m_reloadQueued = false;   // shown again while loading: load once more afterwards
 };

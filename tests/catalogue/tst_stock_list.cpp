@@ -414,11 +414,14 @@ private slots:
         form->sPageControl1->setCurrentWidget(form->syeniler);
         m_script.gate.release(1000);
         QVERIFY(finished.wait(10000));
-        QTest::qWait(200);   // a second load, if one had started, would finish meanwhile
-        QCOMPARE(finished.count(), 1);
+        // The show during the load started nothing beside it, but it is not lost: one more load
+        // follows the first.
+        QTRY_COMPARE(finished.count(), 2);
+        QTest::qWait(200);   // a third load, if one had started, would finish meanwhile
+        QCOMPARE(finished.count(), 2);
         QCOMPARE(form->tabCaption(form->syeniler), QStringLiteral("2=Yeni Stoklar"));
         const QMutexLocker lock(&m_script.mutex);
-        QCOMPARE(m_script.listCalls.size(), 1);
+        QCOMPARE(m_script.listCalls.size(), 2);
     }
 
     void failedListLoadShowsTheMessage()
