@@ -1,4 +1,4 @@
-#include "catalogue/list_load.h"
+#include "ui/list_load.h"
 
 #include "server/remote_call.h"
 #include "table/table_transfer.h"
