@@ -7,6 +7,7 @@
 #include "ui/background_task.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_view.h"
+#include "ui/list_load.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -86,16 +87,10 @@ void AnnouncementsScreen::sTabSheetduyuruShow()
     m_load.task = startTask<bool>(
         this,
         [connection, rows] {
-            // Only a failed connection check counts as a failure; an error of the call keeps the rows.
-            bool callFailed = false;
-            const bool done = callRemote(
-                *connection, false,
-                [&](TServerMethods1Client &proxy) {
-                    if (const TAcilisEkranlariki *screens = proxy.AcilisEkranlarVer2())
-                        *rows = announcementRows(*screens);
-                },
-                [&](const QString &) { callFailed = true; });
-            return !done && !callFailed;
+            return loadKeepingOnError(*connection, [&](TServerMethods1Client &proxy) {
+                if (const TAcilisEkranlariki *screens = proxy.AcilisEkranlarVer2())
+                    *rows = announcementRows(*screens);
+            });
         },
         [this, rows](bool failed) { loadCompleted(failed, rows); });
 }

@@ -10,6 +10,7 @@
 #include "ui/count_caption.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_view.h"
+#include "ui/list_load.h"
 #include "table/table_transfer.h"
 
 #include <QApplication>
@@ -84,18 +85,12 @@ void DocumentsScreen::tabdosyalarShow()
     m_load.task = startTask<bool>(
         this,
         [connection, rows] {
-            // Only a failed connection check counts as a failure; an error of the call keeps the list.
-            bool callFailed = false;
-            const bool done = callRemote(
-                *connection, false,
-                [&](TServerMethods1Client &proxy) {
-                    if (MemTable *list = proxy.DosyaListesi()) {
-                        TabloyaAktar(*list, *rows);
-                        FormatAyarla(*rows);
-                    }
-                },
-                [&](const QString &) { callFailed = true; });
-            return !done && !callFailed;
+            return loadKeepingOnError(*connection, [&](TServerMethods1Client &proxy) {
+                if (MemTable *list = proxy.DosyaListesi()) {
+                    TabloyaAktar(*list, *rows);
+                    FormatAyarla(*rows);
+                }
+            });
         },
         [this, rows](bool failed) { loadCompleted(failed, rows); });
 }
