@@ -1,5 +1,5 @@
 #pragma once
-#include "catalogue/list_load.h"
+#include "ui/list_load.h"
 #include "session/item_source.h"
 #include "table/memtable.h"
 

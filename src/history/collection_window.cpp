@@ -1,43 +1,17 @@
 #include "history/collection_window.h"
 
 #include "history/history_columns.h"
+#include "history/list_window.h"
 #include "server/remote_call.h"
 #include "session/session.h"
 #include "table/table_transfer.h"
 #include "ui/grid/data_grid.h"
-#include "ui/grid/grid_save_dialog.h"
-
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 Tayrinti_tahsilat::Tayrinti_tahsilat(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("Tayrinti_tahsilat"));
     setWindowTitle(QStringLiteral("Evrak Ayrıntı"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    cxGridDBTableView1 = new DataGrid;
-    cxGridDBTableView1->setObjectName(QStringLiteral("cxGridDBTableView1"));
-    cxGridDBTableView1->setColumns(history::collectionColumns());
-    cxGridDBTableView1->setRowHeight(40);
-    cxGridDBTableView1->setHeaderHeight(40);
-    cxGridDBTableView1->setWeightedSizingOnResize(true);
-    layout->addWidget(cxGridDBTableView1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *excel = new QPushButton(QStringLiteral("Excel Kaydet"));
-    excel->setObjectName(QStringLiteral("Button2"));
-    auto *close = new QPushButton(QStringLiteral("Kapat"));
-    close->setObjectName(QStringLiteral("Button1"));
-    for (QPushButton *b : {excel, close}) {
-        b->setMinimumSize(110, 36);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(excel, &QPushButton::clicked, this, [this] { saveToExcelWithDialog(*cxGridDBTableView1, this); });
+    cxGridDBTableView1 = history::buildListWindow(*this, history::collectionColumns());
     resize(1064, 529);
 }
 

@@ -6,6 +6,8 @@
 #include "money/number_format.h"
 #include "ui/status_icons.h"
 
+#include <span>
+
 namespace history {
 namespace {
 
@@ -18,17 +20,18 @@ struct Spec {
     Visibility visibility;
 };
 
-template <std::size_t N>
-GridColumns build(const Spec (&specs)[N])
+// The columns of the parts, one after the other.
+GridColumns build(std::initializer_list<std::span<const Spec>> parts)
 {
     GridColumns columns;
-    for (const Spec &s : specs) {
-        const QString field = QString::fromUtf8(s.field);
-        GridColumn column(field, field, QString::fromUtf8(s.caption), s.weight);
-        column.shown = s.visibility == Shown;
-        column.offered = s.visibility != Hidden;
-        columns.append(column);
-    }
+    for (std::span<const Spec> part : parts)
+        for (const Spec &s : part) {
+            const QString field = QString::fromUtf8(s.field);
+            GridColumn column(field, field, QString::fromUtf8(s.caption), s.weight);
+            column.shown = s.visibility == Shown;
+            column.offered = s.visibility != Hidden;
+            columns.append(column);
+        }
     return columns;
 }
 
@@ -48,6 +51,56 @@ void setShown(DataGrid &grid, const char *field, bool shown)
     grid.setColumnShown(column, shown);
     grid.setColumnOffered(column, shown);
 }
+
+// The runs the order-line grids share; what lies between them differs by grid.
+const Spec lineLeading[] = {
+    {"VERILISTARIHI", "Sipariş Tarihi", 1, Shown},
+    {"BARKOD", "Barkod", 2, Shown},
+    {"FINISHKOD", "FinishKod", 2, Shown},
+    {"OEMNO", "OEMNo", 2, Shown},
+    {"STOKADI", "Stok Açıklama", 3, Shown},
+    {"MIKTAR", "Miktar", 1, Shown},
+    {"BIRIMFIYAT", "Birim Fiyat", 1, Shown},
+    {"TUTAR", "Tutar", 1, Shown},
+    {"INDIRIMORANI1", "İn.Oranı%", 1, Shown},
+    {"NETBIRIMFIYAT", "Net Fiyat", 1, Shown},
+    {"KDV", "KDV", 1, Shown},
+    {"VERGITUTARI", "Vergi Tutarı", 1, Shown},
+    {"NETTUTAR", "Net Tutar", 1, Shown},
+    {"VEREN", "Veren", 1, Shown},
+    {"TESLIMEDILEN", "Teslim Edilen", 1, Shown},
+    {"KALAN", "Kalan Bakiye", 1, Shown},
+};
+
+const Spec lineCatalogue[] = {
+    {"OEM4", "", 1, Offered},
+    {"DIGERADI", "", 1, Offered},
+    {"DPKOD", "", 1, Offered},
+    {"MARKA", "Marka", 1, Offered},
+    {"MODEL", "Model", 1, Offered},
+    {"ANAGRUP", "Ana Grup", 1, Offered},
+    {"OZELKOD", "Özel Kod", 1, Offered},
+    {"PKOD", "", 1, Offered},
+    {"SIRANO", "", 0, Hidden},
+};
+
+const Spec lineTrailing[] = {
+    {"INDIRIMORANI2", "", 1, Hidden},
+    {"INDIRIMORANI3", "", 1, Hidden},
+    {"INDIRIMTUTAR", "İndirim Tutar", 1, Hidden},
+    {"KURTL", "", 1, Hidden},
+    {"VERENIDNO", "", 1, Hidden},
+    {"TESLIMID", "", 1, Hidden},
+    {"KARGOID", "", 1, Hidden},
+    {"IDNO", "", 1, Hidden},
+    {"VERENSIRANO", "", 1, Hidden},
+    {"CARIKOD", "Cari Kod", 1, Hidden},
+    {"CARIADI", "Cari Adı", 1, Hidden},
+    {"STOK_STOKNO", "", 1, Hidden},
+    {"URETICIKODU", "", 1, Hidden},
+    {"TESLIM", "", 0, Hidden},
+    {"KARGO", "", 0, Hidden},
+};
 
 // The footer of the order-line grids: count under the date, sums of ordered and open quantities.
 void lineFooters(GridColumns &columns)
@@ -82,28 +135,12 @@ GridColumns previousOrderColumns()
         {"ALANNOTU", "Alanın Notu", 1, Shown},
         {"SATICINOTU", "Satıcı Notu", 1, Hidden},
     };
-    return build(specs);
+    return build({specs});
 }
 
 GridColumns orderDetailColumns()
 {
-    static const Spec specs[] = {
-        {"VERILISTARIHI", "Sipariş Tarihi", 1, Shown},
-        {"BARKOD", "Barkod", 2, Shown},
-        {"FINISHKOD", "FinishKod", 2, Shown},
-        {"OEMNO", "OEMNo", 2, Shown},
-        {"STOKADI", "Stok Açıklama", 3, Shown},
-        {"MIKTAR", "Miktar", 1, Shown},
-        {"BIRIMFIYAT", "Birim Fiyat", 1, Shown},
-        {"TUTAR", "Tutar", 1, Shown},
-        {"INDIRIMORANI1", "İn.Oranı%", 1, Shown},
-        {"NETBIRIMFIYAT", "Net Fiyat", 1, Shown},
-        {"KDV", "KDV", 1, Shown},
-        {"VERGITUTARI", "Vergi Tutarı", 1, Shown},
-        {"NETTUTAR", "Net Tutar", 1, Shown},
-        {"VEREN", "Veren", 1, Shown},
-        {"TESLIMEDILEN", "Teslim Edilen", 1, Shown},
-        {"KALAN", "Kalan Bakiye", 1, Shown},
+    static const Spec beforeCatalogue[] = {
         {"SIPARISNO", "Sipariş No", 0, Offered},
         {"TARIH", "Tarih", 1, Offered},
         {"KUR", "Kur", 1, Offered},
@@ -112,58 +149,20 @@ GridColumns orderDetailColumns()
         {"OEM1", "", 1, Offered},
         {"OEM2", "", 1, Offered},
         {"OEM3", "", 1, Offered},
-        {"OEM4", "", 1, Offered},
-        {"DIGERADI", "", 1, Offered},
-        {"DPKOD", "", 1, Offered},
-        {"MARKA", "Marka", 1, Offered},
-        {"MODEL", "Model", 1, Offered},
-        {"ANAGRUP", "Ana Grup", 1, Offered},
-        {"OZELKOD", "Özel Kod", 1, Offered},
-        {"PKOD", "", 1, Offered},
-        {"SIRANO", "", 0, Hidden},
+    };
+    static const Spec afterCatalogue[] = {
         {"CARINO", "", 0, Hidden},
         {"AKTAR", "", 0, Hidden},
         {"STOKNO", "", 0, Hidden},
-        {"INDIRIMORANI2", "", 1, Hidden},
-        {"INDIRIMORANI3", "", 1, Hidden},
-        {"INDIRIMTUTAR", "İndirim Tutar", 1, Hidden},
-        {"KURTL", "", 1, Hidden},
-        {"VERENIDNO", "", 1, Hidden},
-        {"TESLIMID", "", 1, Hidden},
-        {"KARGOID", "", 1, Hidden},
-        {"IDNO", "", 1, Hidden},
-        {"VERENSIRANO", "", 1, Hidden},
-        {"CARIKOD", "Cari Kod", 1, Hidden},
-        {"CARIADI", "Cari Adı", 1, Hidden},
-        {"STOK_STOKNO", "", 1, Hidden},
-        {"URETICIKODU", "", 1, Hidden},
-        {"TESLIM", "", 0, Hidden},
-        {"KARGO", "", 0, Hidden},
     };
-    GridColumns columns = build(specs);
+    GridColumns columns = build({lineLeading, beforeCatalogue, lineCatalogue, afterCatalogue, lineTrailing});
     lineFooters(columns);
     return columns;
 }
 
 GridColumns orderLineColumns()
 {
-    static const Spec specs[] = {
-        {"VERILISTARIHI", "Sipariş Tarihi", 1, Shown},
-        {"BARKOD", "Barkod", 2, Shown},
-        {"FINISHKOD", "FinishKod", 2, Shown},
-        {"OEMNO", "OEMNo", 2, Shown},
-        {"STOKADI", "Stok Açıklama", 3, Shown},
-        {"MIKTAR", "Miktar", 1, Shown},
-        {"BIRIMFIYAT", "Birim Fiyat", 1, Shown},
-        {"TUTAR", "Tutar", 1, Shown},
-        {"INDIRIMORANI1", "İn.Oranı%", 1, Shown},
-        {"NETBIRIMFIYAT", "Net Fiyat", 1, Shown},
-        {"KDV", "KDV", 1, Shown},
-        {"VERGITUTARI", "Vergi Tutarı", 1, Shown},
-        {"NETTUTAR", "Net Tutar", 1, Shown},
-        {"VEREN", "Veren", 1, Shown},
-        {"TESLIMEDILEN", "Teslim Edilen", 1, Shown},
-        {"KALAN", "Kalan Bakiye", 1, Shown},
+    static const Spec beforeCatalogue[] = {
         {"DURUM", "Durum", 1, Shown},
         {"TARIH", "Tarih", 1, Offered},
         {"KUR", "Kur", 1, Offered},
@@ -172,34 +171,14 @@ GridColumns orderLineColumns()
         {"OEM1", "", 1, Offered},
         {"OEM3", "", 1, Offered},
         {"OEM2", "", 1, Offered},
-        {"OEM4", "", 1, Offered},
-        {"DIGERADI", "", 1, Offered},
-        {"DPKOD", "", 1, Offered},
-        {"MARKA", "Marka", 1, Offered},
-        {"MODEL", "Model", 1, Offered},
-        {"ANAGRUP", "Ana Grup", 1, Offered},
-        {"OZELKOD", "Özel Kod", 1, Offered},
-        {"PKOD", "", 1, Offered},
-        {"SIRANO", "", 0, Hidden},
+    };
+    static const Spec afterCatalogue[] = {
         {"SIPARISNO", "Sipariş No", 0, Hidden},
         {"AKTAR", "", 0, Hidden},
         {"STOKNO", "", 0, Hidden},
         {"ILKFIYAT", "İlk Fiyat", 1, Hidden},
-        {"INDIRIMORANI2", "", 1, Hidden},
-        {"INDIRIMORANI3", "", 1, Hidden},
-        {"INDIRIMTUTAR", "İndirim Tutar", 1, Hidden},
-        {"KURTL", "", 1, Hidden},
-        {"VERENIDNO", "", 1, Hidden},
-        {"TESLIMID", "", 1, Hidden},
-        {"KARGOID", "", 1, Hidden},
-        {"IDNO", "", 1, Hidden},
-        {"VERENSIRANO", "", 1, Hidden},
-        {"CARIKOD", "Cari Kod", 1, Hidden},
-        {"CARIADI", "Cari Adı", 1, Hidden},
-        {"STOK_STOKNO", "", 1, Hidden},
-        {"URETICIKODU", "", 1, Hidden},
-        {"TESLIM", "", 0, Hidden},
-        {"KARGO", "", 0, Hidden},
+    };
+    static const Spec last[] = {
         {"STOKHAR_NO", "", 0, Hidden},
         {"ELDEKI", "Eldeki", 1, Hidden},
         {"ALINANSIPARIS", "", 1, Hidden},
@@ -207,7 +186,7 @@ GridColumns orderLineColumns()
     };
     static const char *const statusNames[kStatusCount] = {"Yok", "Var", "Telefon Açınız", "Yolda", "Özel Sipariş",
                                                          "Tedarik Sürecinde"};
-    GridColumns columns = build(specs);
+    GridColumns columns = build({lineLeading, beforeCatalogue, lineCatalogue, afterCatalogue, lineTrailing, last});
     GridColumn &durum = at(columns, "DURUM");
     durum.kind = CellKind::IconMap;
     for (int d = 0; d < kStatusCount; ++d)
@@ -231,7 +210,7 @@ GridColumns statementColumns()
         {"IDNO", "", 1, Hidden},
         {"ACIKLAMA", "Açıklama", 1, Shown},
     };
-    GridColumns columns = build(specs);
+    GridColumns columns = build({specs});
     for (GridColumn &c : columns)
         c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     for (const char *right : {"BORC", "ALACAK", "BAKIYE"})
@@ -319,7 +298,7 @@ GridColumns invoiceColumns()
         {"BELGENO", "", 1, Hidden},
         {"IDNO", "", 1, Hidden},
     };
-    GridColumns columns = build(specs);
+    GridColumns columns = build({specs});
     at(columns, "OEMNO").footer = FooterKind::Count;
     at(columns, "STOKHAR_MIKTAR").footer = FooterKind::Sum;
     return columns;
@@ -333,7 +312,7 @@ GridColumns collectionColumns()
         {"EvrakNo", "", 1, Offered}, {"Ref", "", 1, Offered}, {"Saat", "", 1, Offered},
         {"Kur", "", 1, Hidden},    {"KurTL", "", 1, Hidden}, {"Döviz Tutar", "", 1, Hidden},
     };
-    return build(specs);
+    return build({specs});
 }
 
 void adaptPreviousOrders(DataGrid &grid, int customerType)

@@ -2,15 +2,13 @@
 
 #include "history/history_columns.h"
 #include "history/order_detail_window.h"
-#include "login/message_dialog.h"
 #include "server/remote_call.h"
 #include "session/session.h"
 #include "session/tab_host.h"
-#include "table/table_transfer.h"
 #include "ui/background_task.h"
-#include "ui/busy_indicator.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_view.h"
+#include "ui/list_load.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -18,9 +16,9 @@
 #include <QMenu>
 
 PreviousOrdersScreen::PreviousOrdersScreen(Session &session, TabHost &tabs, QWidget *sheet, BusyIndicator *busy)
-    : m_session(session), m_tabs(tabs), m_sheet(sheet), m_busy(busy)
+    : cxGridDBTableView2(new DataGrid(sheet)), m_session(session), m_tabs(tabs), m_sheet(sheet),
+      m_load(cxGridDBTableView2, busy)
 {
-    cxGridDBTableView2 = new DataGrid(sheet);
     cxGridDBTableView2->setObjectName(QStringLiteral("cxGridDBTableView2"));
     cxGridDBTableView2->setColumns(history::previousOrderColumns());
     cxGridDBTableView2->setRowHeight(40);
@@ -49,35 +47,21 @@ PreviousOrdersScreen::PreviousOrdersScreen(Session &session, TabHost &tabs, QWid
     m_tabs.whenShown(m_sheet, this, [this] { soncekiShow(); });
 }
 
-PreviousOrdersScreen::~PreviousOrdersScreen()
-{
-    m_load.cancel();
-}
+PreviousOrdersScreen::~PreviousOrdersScreen() = default;
 
 void PreviousOrdersScreen::soncekiShow()
 {
-    if (m_loading)
+    if (!m_load.begin(true))
         return;
-    m_loading = true;
-    m_busy->show();
-    cxGridDBTableView2->setEnabled(false);
-    cxGridDBTableView2->detach();
-    cxGridDBTableView2->setUpdatesEnabled(false);
-
     std::shared_ptr<RemoteConnection> connection = m_session.bagc.clone();
     const qint32 carino = m_session.sbilgi.CARINO;
     auto result = std::make_shared<MemTable>();
-    m_load = startTask<bool>(
+    m_load.task = startTask<bool>(
         this,
         [connection, carino, result] {
-            const bool done = callRemote(*connection, false, [&](TServerMethods1Client &proxy) {
-                MemTable *rows = proxy.OncekiSiparisler2(carino);
-                if (!rows)
-                    throw RemoteError(QStringLiteral("Boş sonuç"));
-                TabloyaAktar(*rows, *result);
-                FormatAyarla(*result);
-            });
-            return !done;
+            return loadList(
+                *connection, [carino](TServerMethods1Client &proxy) { return proxy.OncekiSiparisler2(carino); },
+                *result);
         },
         [this, result](bool failed) { loadCompleted(failed, *result); });
 }
@@ -87,13 +71,8 @@ void PreviousOrdersScreen::loadCompleted(bool failed, MemTable &result)
     if (!failed)
         m_orders = std::move(result);
     cxGridDBTableView2->setTable(&m_orders);
-    cxGridDBTableView2->setUpdatesEnabled(true);
-    cxGridDBTableView2->setEnabled(true);
     widenNotes();
-    m_busy->hide();
-    m_loading = false;
-    if (failed)
-        showNotice(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"), MessageKind::Error);
+    m_load.end(failed);
     emit loadFinished();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "table/memtable.h"
+#include "ui/tab_load.h"
 
-#include <QFuture>
 #include <QObject>
 
 class BusyIndicator;
@@ -25,12 +25,12 @@ public:
 
     // soncekiShow: ignored while the previous load still runs.
     void soncekiShow();
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_load.running(); }
     void adaptToCustomerType(int customerType);
     // "Siparişi İncele" and a double-click: the detail of the focused order.
     void S1Click();
 
-    DataGrid *cxGridDBTableView2 = nullptr;
+    DataGrid *cxGridDBTableView2;
     QMenu *poponceki = nullptr;
     QAction *S1 = nullptr;
     QAction *SipariBakiyeleriniz1 = nullptr;
@@ -49,9 +49,7 @@ private:
     Session &m_session;
     TabHost &m_tabs;
     QWidget *m_sheet;
-    BusyIndicator *m_busy;
     MemTable m_orders;
-    QFuture<bool> m_load;
-    bool m_loading = false;
+    TabLoad m_load;
     int m_customerType = 0;
 };

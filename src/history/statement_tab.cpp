@@ -4,15 +4,13 @@
 #include "history/invoice_window.h"
 #include "history/history_columns.h"
 #include "history/statement_rules.h"
-#include "login/message_dialog.h"
 #include "server/remote_call.h"
 #include "session/session.h"
 #include "session/tab_host.h"
-#include "table/table_transfer.h"
 #include "ui/background_task.h"
-#include "ui/busy_indicator.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_view.h"
+#include "ui/list_load.h"
 #include "money/number_format.h"
 
 #include <QAction>
@@ -21,9 +19,8 @@
 #include <QMenu>
 
 StatementScreen::StatementScreen(Session &session, TabHost &tabs, QWidget *sheet, BusyIndicator *busy)
-    : m_session(session), m_sheet(sheet), m_busy(busy)
+    : cxGridDBTableView4(new DataGrid(sheet)), m_session(session), m_sheet(sheet), m_load(cxGridDBTableView4, busy)
 {
-    cxGridDBTableView4 = new DataGrid(sheet);
     cxGridDBTableView4->setObjectName(QStringLiteral("cxGridDBTableView4"));
     QFont font = cxGridDBTableView4->font();
     font.setPixelSize(15);
@@ -54,34 +51,20 @@ StatementScreen::StatementScreen(Session &session, TabHost &tabs, QWidget *sheet
     tabs.whenShown(m_sheet, this, [this] { sccariekstreShow(); });
 }
 
-StatementScreen::~StatementScreen()
-{
-    m_load.cancel();
-}
+StatementScreen::~StatementScreen() = default;
 
 void StatementScreen::sccariekstreShow()
 {
-    if (m_loading)
+    if (!m_load.begin(true))
         return;
-    m_loading = true;
-    m_busy->show();
-    cxGridDBTableView4->setEnabled(false);
-    cxGridDBTableView4->detach();
-    cxGridDBTableView4->setUpdatesEnabled(false);
-
     std::shared_ptr<RemoteConnection> connection = m_session.bagc.clone();
     const qint32 carino = m_session.sbilgi.CARINO;
     auto result = std::make_shared<MemTable>();
-    m_load = startTask<bool>(
+    m_load.task = startTask<bool>(
         this,
         [connection, carino, result] {
-            const bool done = callRemote(*connection, false, [&](TServerMethods1Client &proxy) {
-                MemTable *rows = proxy.CariEkstreVer(carino);
-                if (!rows)
-                    throw RemoteError(QStringLiteral("Boş sonuç"));
-                TabloyaAktar(*rows, *result);
-            });
-            return !done;
+            return loadList(
+                *connection, [carino](TServerMethods1Client &proxy) { return proxy.CariEkstreVer(carino); }, *result);
         },
         [this, result](bool failed) { loadCompleted(failed, *result); });
 }
@@ -91,16 +74,10 @@ void StatementScreen::loadCompleted(bool failed, MemTable &result)
     if (!failed) {
         m_statement = std::move(result);
         statement::computeRunningBalance(m_statement);
-        FormatAyarla(m_statement);
         showAgeing();
     }
     cxGridDBTableView4->setTable(&m_statement);
-    cxGridDBTableView4->setUpdatesEnabled(true);
-    cxGridDBTableView4->setEnabled(true);
-    m_busy->hide();
-    m_loading = false;
-    if (failed)
-        showNotice(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"), MessageKind::Error);
+    m_load.end(failed);
     emit loadFinished();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "table/memtable.h"
+#include "ui/tab_load.h"
 
-#include <QFuture>
 #include <QObject>
 
 class BusyIndicator;
@@ -27,11 +27,11 @@ public:
 
     // sccariekstreShow: ignored while the previous load still runs.
     void sccariekstreShow();
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_load.running(); }
     // "Hareket İncele" and a double-click.
     void H1Click();
 
-    DataGrid *cxGridDBTableView4 = nullptr;
+    DataGrid *cxGridDBTableView4;
     QMenu *popekstre = nullptr;
     QAction *H1 = nullptr;
     // The open debit by overdue age, over the grid.
@@ -46,8 +46,6 @@ private:
 
     Session &m_session;
     QWidget *m_sheet;
-    BusyIndicator *m_busy;
     MemTable m_statement;
-    QFuture<bool> m_load;
-    bool m_loading = false;
+    TabLoad m_load;
 };

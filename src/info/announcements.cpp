@@ -1,14 +1,13 @@
 #include "info/announcements.h"
 
 #include "info/hex_picture.h"
-#include "login/message_dialog.h"
 #include "server/remote_call.h"
 #include "session/session.h"
 #include "session/tab_host.h"
 #include "ui/background_task.h"
-#include "ui/busy_indicator.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_view.h"
+#include "ui/list_load.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -57,7 +56,8 @@ MemTable announcementRows(const TAcilisEkranlariki &screens)
 }
 
 AnnouncementsScreen::AnnouncementsScreen(Session &session, TabHost &tabs, QWidget *sheet, BusyIndicator *gifduyuru)
-    : m_session(session), m_tabs(tabs), m_sheet(sheet), m_busy(gifduyuru), cxGridduyuru(new DataGrid(sheet))
+    : m_session(session), m_tabs(tabs), m_sheet(sheet), cxGridduyuru(new DataGrid(sheet)),
+      m_load(cxGridduyuru, gifduyuru)
 {
     cxGridduyuru->setObjectName(QStringLiteral("cxGridduyuru"));
     cxGridduyuru->view()->setObjectName(QStringLiteral("cxGridduyuruBandedDuyuru"));
@@ -75,35 +75,22 @@ AnnouncementsScreen::AnnouncementsScreen(Session &session, TabHost &tabs, QWidge
     m_tabs.whenShown(m_sheet, this, [this] { sTabSheetduyuruShow(); });
 }
 
-AnnouncementsScreen::~AnnouncementsScreen()
-{
-    m_load.cancel();
-}
+AnnouncementsScreen::~AnnouncementsScreen() = default;
 
 void AnnouncementsScreen::sTabSheetduyuruShow()
 {
-    if (m_loading)
+    // The grid keeps its rows until new ones arrive.
+    if (!m_load.begin(false))
         return;
-    m_loading = true;
-    m_busy->show();
-    cxGridduyuru->setEnabled(false);
-    cxGridduyuru->setUpdatesEnabled(false);
-
     std::shared_ptr<RemoteConnection> connection = m_session.bagc.clone();
     auto rows = std::make_shared<MemTable>();
-    m_load = startTask<bool>(
+    m_load.task = startTask<bool>(
         this,
         [connection, rows] {
-            // Only a failed connection check counts as a failure; an error of the call keeps the rows.
-            bool callFailed = false;
-            const bool done = callRemote(
-                *connection, false,
-                [&](TServerMethods1Client &proxy) {
-                    if (const TAcilisEkranlariki *screens = proxy.AcilisEkranlarVer2())
-                        *rows = announcementRows(*screens);
-                },
-                [&](const QString &) { callFailed = true; });
-            return !done && !callFailed;
+            return loadKeepingOnError(*connection, [&](TServerMethods1Client &proxy) {
+                if (const TAcilisEkranlariki *screens = proxy.AcilisEkranlarVer2())
+                    *rows = announcementRows(*screens);
+            });
         },
         [this, rows](bool failed) { loadCompleted(failed, rows); });
 }
@@ -116,12 +103,7 @@ void AnnouncementsScreen::loadCompleted(bool failed, std::shared_ptr<MemTable> r
     }
     cxGridduyuru->setTable(&m_table);
     cxGridduyuru->view()->setColumnWidth(Picture, kPictureWidth);
-    cxGridduyuru->setUpdatesEnabled(true);
-    cxGridduyuru->setEnabled(true);
-    m_busy->hide();
-    m_loading = false;
-    if (failed)
-        showNotice(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"), MessageKind::Error);
+    m_load.end(failed);
     emit loadFinished();
 }
 

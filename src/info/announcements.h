@@ -1,7 +1,7 @@
 #pragma once
 #include "table/memtable.h"
+#include "ui/tab_load.h"
 
-#include <QFuture>
 #include <QObject>
 
 class BusyIndicator;
@@ -28,7 +28,7 @@ public:
 
     // sTabSheetduyuruShow: ignored while the previous load still runs.
     void sTabSheetduyuruShow();
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_load.running(); }
     // The focused row's jump text goes to jumpRequested unless it is blank.
     void cxGridduyuruBandedDuyuruDblClick();
 
@@ -42,9 +42,7 @@ private:
     Session &m_session;
     TabHost &m_tabs;
     QWidget *m_sheet;
-    BusyIndicator *m_busy;
     DataGrid *cxGridduyuru;
     MemTable m_table;
-    QFuture<bool> m_load;
-    bool m_loading = false;
+    TabLoad m_load;
 };

@@ -7,10 +7,10 @@
 #include "session/session.h"
 #include "session/tab_host.h"
 #include "ui/background_task.h"
-#include "ui/busy_indicator.h"
 #include "ui/count_caption.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_view.h"
+#include "ui/list_load.h"
 #include "table/table_transfer.h"
 
 #include <QApplication>
@@ -53,7 +53,8 @@ GridColumns documentColumns()
 } // namespace
 
 DocumentsScreen::DocumentsScreen(Session &session, TabHost &tabs, QWidget *sheet, BusyIndicator *gifdosyalar)
-    : m_session(session), m_tabs(tabs), m_sheet(sheet), m_busy(gifdosyalar), cxgriddosyalar(new DataGrid(sheet))
+    : m_session(session), m_tabs(tabs), m_sheet(sheet), cxgriddosyalar(new DataGrid(sheet)),
+      m_load(cxgriddosyalar, gifdosyalar)
 {
     cxgriddosyalar->setObjectName(QStringLiteral("cxgriddosyalar"));
     cxgriddosyalar->view()->setObjectName(QStringLiteral("cxGridDBTableViewdosyalar"));
@@ -73,38 +74,23 @@ DocumentsScreen::DocumentsScreen(Session &session, TabHost &tabs, QWidget *sheet
     m_tabs.whenShown(m_sheet, this, [this] { tabdosyalarShow(); });
 }
 
-DocumentsScreen::~DocumentsScreen()
-{
-    m_load.cancel();
-}
+DocumentsScreen::~DocumentsScreen() = default;
 
 void DocumentsScreen::tabdosyalarShow()
 {
-    if (m_loading)
+    if (!m_load.begin(true))
         return;
-    m_loading = true;
-    m_busy->show();
-    cxgriddosyalar->setEnabled(false);
-    cxgriddosyalar->detach();
-    cxgriddosyalar->setUpdatesEnabled(false);
-
     std::shared_ptr<RemoteConnection> connection = m_session.bagc.clone();
     auto rows = std::make_shared<MemTable>();
-    m_load = startTask<bool>(
+    m_load.task = startTask<bool>(
         this,
         [connection, rows] {
-            // Only a failed connection check counts as a failure; an error of the call keeps the list.
-            bool callFailed = false;
-            const bool done = callRemote(
-                *connection, false,
-                [&](TServerMethods1Client &proxy) {
-                    if (MemTable *list = proxy.DosyaListesi()) {
-                        TabloyaAktar(*list, *rows);
-                        FormatAyarla(*rows);
-                    }
-                },
-                [&](const QString &) { callFailed = true; });
-            return !done && !callFailed;
+            return loadKeepingOnError(*connection, [&](TServerMethods1Client &proxy) {
+                if (MemTable *list = proxy.DosyaListesi()) {
+                    TabloyaAktar(*list, *rows);
+                    FormatAyarla(*rows);
+                }
+            });
         },
         [this, rows](bool failed) { loadCompleted(failed, rows); });
 }
@@ -117,19 +103,14 @@ void DocumentsScreen::loadCompleted(bool failed, std::shared_ptr<MemTable> rows)
         m_tabs.setTabCaption(m_sheet, countCaption(double(dosyatable.rowCount()), QStringLiteral("=Dosyalar")));
     }
     cxgriddosyalar->setTable(&dosyatable);
-    cxgriddosyalar->setUpdatesEnabled(true);
-    cxgriddosyalar->setEnabled(true);
-    m_busy->hide();
-    m_loading = false;
-    if (failed)
-        showNotice(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"), MessageKind::Error);
+    m_load.end(failed);
     emit loadFinished();
 }
 
 void DocumentsScreen::cxGridDBTableViewdosyalarBUTTONPropertiesButtonClick()
 {
     const qsizetype row = cxgriddosyalar->currentTableRow();
-    if (m_loading || row < 0 || row >= dosyatable.rowCount())
+    if (m_load.running() || row < 0 || row >= dosyatable.rowCount())
         return;
     const int idColumn = dosyatable.columnIndex(u"SIRANO");
     const int descriptionColumn = dosyatable.columnIndex(u"ACIKLAMA");

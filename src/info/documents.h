@@ -1,7 +1,7 @@
 #pragma once
 #include "table/memtable.h"
+#include "ui/tab_load.h"
 
-#include <QFuture>
 #include <QObject>
 
 class BusyIndicator;
@@ -24,7 +24,7 @@ public:
 
     // tabdosyalarShow: ignored while the previous load still runs.
     void tabdosyalarShow();
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_load.running(); }
     // The download button of the focused row: confirmation, then Tbelgeindir.
     void cxGridDBTableViewdosyalarBUTTONPropertiesButtonClick();
 
@@ -37,9 +37,7 @@ private:
     Session &m_session;
     TabHost &m_tabs;
     QWidget *m_sheet;
-    BusyIndicator *m_busy;
     DataGrid *cxgriddosyalar;
     MemTable dosyatable;
-    QFuture<bool> m_load;
-    bool m_loading = false;
+    TabLoad m_load;
 };

@@ -22,3 +22,8 @@ struct LoadPhases {
 using ListCall = std::function<MemTable *(TServerMethods1Client &proxy)>;
 bool loadList(RemoteConnection &connection, const ListCall &call, MemTable &into, LoadPhases *phases = nullptr);
 
+
+// A load whose call may fail and leave the list as it is: true only when the connection check
+// failed, the one failure the tab reports.
+using TabCall = std::function<void(TServerMethods1Client &proxy)>;
+bool loadKeepingOnError(RemoteConnection &connection, const TabCall &call);

@@ -1,4 +1,4 @@
-#include "catalogue/list_load.h"
+#include "ui/list_load.h"
 
 #include "server/remote_call.h"
 #include "table/table_transfer.h"
@@ -26,3 +26,10 @@ bool loadList(RemoteConnection &connection, const ListCall &call, MemTable &into
 }
 
 
+
+bool loadKeepingOnError(RemoteConnection &connection, const TabCall &call)
+{
+    bool callFailed = false;
+    const bool done = callRemote(connection, false, call, [&](const QString &) { callFailed = true; });
+    return !done && !callFailed;
+}
