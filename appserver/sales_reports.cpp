@@ -141,6 +141,33 @@ QStringList heading(const QString &who, const QDate &from, const QDate &to)
     return lines;
 }
 
+// The account's movements (invoices, collections, payments) booked between the two dates.
+ReportTable movements(CallContext &ctx, qint32 customer, const QDate &from, const QDate &to)
+{
+    ReportTable t;
+    t.caption = QStringLiteral("Hesap Hareketleri");
+    t.headers = {QStringLiteral("Tarih"), QStringLiteral("İşlem"), QStringLiteral("Belge No"), QStringLiteral("Borç"),
+                 QStringLiteral("Alacak")};
+    t.numeric = {false, false, false, true, true};
+    t.emptyText = QStringLiteral("Bu tarihler arasında hesap hareketi yok.");
+    QSqlQuery q = runQuery(ctx.db,
+                           QStringLiteral("SELECT booked_at, kind, document_no, debit, credit FROM statement_entries"
+                                          " WHERE customer_id = ? AND booked_at >= ? AND booked_at < ?"
+                                          " ORDER BY booked_at, id"),
+                           {customer, from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)});
+    double debit = 0, credit = 0;
+    while (q.next()) {
+        const QDate day = QDate::fromString(q.value(0).toString().left(10), Qt::ISODate);
+        t.rows << QStringList{shown(day), q.value(1).toString(), q.value(2).toString(), money(q.value(3).toDouble()),
+                              money(q.value(4).toDouble())};
+        debit = numfmt::round2(debit + q.value(3).toDouble());
+        credit = numfmt::round2(credit + q.value(4).toDouble());
+    }
+    if (!t.rows.isEmpty())
+        t.totals = {QStringLiteral("Toplam"), {}, {}, money(debit), money(credit)};
+    return t;
+}
+
 ReportDocument customerSummary(CallContext &ctx, const ReportRequest &r)
 {
     QSqlQuery c = runQuery(ctx.db,
@@ -170,6 +197,7 @@ ReportDocument customerSummary(CallContext &ctx, const ReportRequest &r)
     account.rows = {{money(c.value(3).toDouble()), money(c.value(4).toDouble()),
                      balanceText(c.value(3).toDouble() - c.value(4).toDouble()), c.value(5).toString()}};
     doc.tables << account;
+    doc.tables << movements(ctx, r.customer, from, to);
 
     ReportTable placed;
     placed.caption = QStringLiteral("Siparişler");

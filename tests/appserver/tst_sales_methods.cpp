@@ -278,8 +278,9 @@ private slots:
         QTest::newRow("customer summary") << 6 << 1 << 0
                                           << QStringList{u"Cari Özeti"_s, u"C.001 — ÇUKUROVA OTO"_s, u"Murat Yıldırım"_s,
                                                          u"Tarih aralığı"_s, u"Hesap Durumu"_s, u"400,00 B"_s, u"Siparişler"_s,
-                                                         u"Alındı"_s, u"180,00"_s, u"216,00"_s, u"Açık Siparişler"_s, u"Toplam"_s}
-                                          << QStringList{u"Sevk Edildi"_s};
+                                                         u"Alındı"_s, u"180,00"_s, u"216,00"_s, u"Açık Siparişler"_s, u"Toplam"_s,
+                                                         u"Hesap Hareketleri"_s, u"Satış Faturası"_s, u"F-0001"_s}
+                                          << QStringList{u"Sevk Edildi"_s, u"T-0009"_s};
         QTest::newRow("sales per month") << 7 << 1 << 60
                                          << QStringList{u"Cari Alış Satış Tablosu"_s, u"ÇUKUROVA OTO"_s, u"Aylara Göre Satışlar"_s,
                                                         u"Toplam"_s, u"216,00"_s}

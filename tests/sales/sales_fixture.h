@@ -46,6 +46,10 @@ inline void prepare(QSqlDatabase &db)
                  {o.id, o.customer, o.state, isoDaysAgo(o.daysAgo)});
     runQuery(db, QStringLiteral("INSERT INTO order_lines (order_id, stock_id, code, name, quantity, unit_price,"
                                 " discount_rate, vat_rate, added_at) VALUES (1, 1, 'FR-100', 'Fren Balatası', 2, 100, 10, 20, '')"));
+    // Customer 1's account: an invoice today, a collection 40 days ago.
+    runQuery(db, QStringLiteral("INSERT INTO statement_entries (customer_id, booked_at, kind, document_no, debit, credit)"
+                                " VALUES (1, ?, 'Satış Faturası', 'F-0001', 216, 0), (1, ?, 'Tahsilat', 'T-0009', 0, 75)"),
+             {isoDaysAgo(0), isoDaysAgo(40)});
 }
 
 } // namespace sales_fixture
