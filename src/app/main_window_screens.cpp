@@ -56,6 +56,7 @@ void TForm1::buildScreens()
     connect(previousOrders.get(), &PreviousOrdersScreen::balancesRequested, this, openOwnBalances);
     connect(stockList.get(), &StockListScreen::itemOrdersRequested, this,
             [this](qint32 stokno) { openAllOrders(session, this, stokno); });
+    connect(previousOrders.get(), &PreviousOrdersScreen::basketChanged, this, [this] { basketTab->reload(); });
     connect(previousOrders.get(), &PreviousOrdersScreen::allOrdersRequested, this,
             [this] { openAllOrders(session, this, 0); });
 }

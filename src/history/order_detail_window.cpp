@@ -1,4 +1,5 @@
 #include "history/order_detail_window.h"
+#include "history/reorder.h"
 
 #include "money/order_totals.h"
 #include "history/history_columns.h"
@@ -11,6 +12,7 @@
 #include "ui/grid/grid_view.h"
 
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -33,12 +35,40 @@ Tayrinti_siparis::Tayrinti_siparis(Session &session, QWidget *parent) : QDialog(
     layout->addWidget(panel);
     connect(panel->Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(panel->Button2, &QPushButton::clicked, this, [this] { saveToExcelWithDialog(*cxGridDBTableView1, this); });
+
+    popdetay = new QMenu(cxGridDBTableView1);
+    popdetay->setObjectName(QStringLiteral("popdetay"));
+    TekrarSiparis1 = popdetay->addAction(QStringLiteral("Tekrar Sipariş Ver"), this, &Tayrinti_siparis::reorderAll);
+    TekrarSiparis1->setObjectName(QStringLiteral("TekrarSiparis1"));
+    TekrarSiparis2 = popdetay->addAction(QStringLiteral("Bu Satırı Tekrar Sipariş Ver"), this, &Tayrinti_siparis::reorderFocused);
+    TekrarSiparis2->setObjectName(QStringLiteral("TekrarSiparis2"));
+    GridView *view = cxGridDBTableView1->view();
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, view](const QPoint &at) { popdetay->popup(view->viewport()->mapToGlobal(at)); });
+}
+
+void Tayrinti_siparis::reorderAll()
+{
+    if (reorder(m_session, m_idno) > 0)
+        m_basketChanged = true;
+}
+
+void Tayrinti_siparis::reorderFocused()
+{
+    const qsizetype row = cxGridDBTableView1->currentTableRow();
+    const int sirano = sepet.isOpen() ? sepet.columnIndex(u"SIRANO") : -1;
+    if (row < 0 || sirano < 0 || sepet.isNull(row, sirano))
+        return;
+    if (reorder(m_session, m_idno, {qint32(sepet.intValue(row, sirano))}) > 0)
+        m_basketChanged = true;
 }
 
 Tayrinti_siparis::~Tayrinti_siparis() = default;
 
 bool Tayrinti_siparis::load(qint32 idno)
 {
+    m_idno = idno;
     const bool lines = callServer(m_session.bagc, [&](TServerMethods1Client &proxy) {
         MemTable *rows = proxy.SiparisAyrintisi(m_session.sbilgi.CARINO, idno);
         if (!rows)
@@ -65,11 +95,12 @@ void Tayrinti_siparis::SepetHesapla()
     setGeometry(area.left() + 50, area.top() + 50, area.width() - 100, area.height() - 150);
 }
 
-void openOrderDetail(Session &session, QWidget *parent, qint32 idno)
+bool openOrderDetail(Session &session, QWidget *parent, qint32 idno)
 {
     Tayrinti_siparis window(session, parent);
     if (!window.load(idno))
-        return;
+        return false;
     window.SepetHesapla();
     window.exec();
+    return window.basketChanged();
 }

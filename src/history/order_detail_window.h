@@ -5,6 +5,8 @@
 #include <QDialog>
 
 class DataGrid;
+class QAction;
+class QMenu;
 class OrderFooterPanel;
 class Session;
 
@@ -22,14 +24,25 @@ public:
     // Totals, footer information and the window's place on the screen.
     void SepetHesapla();
 
+    // "Tekrar Sipariş Ver" from the grid's menu: every line of the order, or the focused one.
+    void reorderAll();
+    void reorderFocused();
+    bool basketChanged() const { return m_basketChanged; }
+
     MemTable sepet;
     TSiparisDipAyrinti asagi;
     DataGrid *cxGridDBTableView1 = nullptr;
     OrderFooterPanel *panel = nullptr;
+    QMenu *popdetay = nullptr;
+    QAction *TekrarSiparis1 = nullptr;
+    QAction *TekrarSiparis2 = nullptr;
 
 private:
     Session &m_session;
+    qint32 m_idno = 0;
+    bool m_basketChanged = false;
 };
 
 // Opens the detail of order `idno` modally; nothing is shown when its lines cannot be loaded.
-void openOrderDetail(Session &session, QWidget *parent, qint32 idno);
+// True when lines of it went back into the basket from the window.
+bool openOrderDetail(Session &session, QWidget *parent, qint32 idno);

@@ -2,6 +2,7 @@
 
 #include "history/history_columns.h"
 #include "history/order_detail_window.h"
+#include "history/reorder.h"
 #include "server/remote_call.h"
 #include "session/session.h"
 #include "session/tab_host.h"
@@ -32,6 +33,8 @@ PreviousOrdersScreen::PreviousOrdersScreen(Session &session, TabHost &tabs, QWid
     poponceki->setObjectName(QStringLiteral("poponceki"));
     S1 = poponceki->addAction(QStringLiteral("Siparişi İncele"), this, &PreviousOrdersScreen::S1Click);
     S1->setObjectName(QStringLiteral("S1"));
+    TekrarSiparis1 = poponceki->addAction(QStringLiteral("Tekrar Sipariş Ver"), this, &PreviousOrdersScreen::TekrarSiparisClick);
+    TekrarSiparis1->setObjectName(QStringLiteral("TekrarSiparis1"));
     poponceki->addSeparator();
     SipariBakiyeleriniz1 = poponceki->addAction(QStringLiteral("Sipariş Bakiyeleriniz"), this,
                                                 &PreviousOrdersScreen::balancesRequested);
@@ -93,11 +96,22 @@ void PreviousOrdersScreen::adaptToCustomerType(int customerType)
     widenNotes();
 }
 
+void PreviousOrdersScreen::TekrarSiparisClick()
+{
+    const qsizetype row = cxGridDBTableView2->currentTableRow();
+    const int idno = m_orders.isOpen() ? m_orders.columnIndex(u"IDNO") : -1;
+    if (row < 0 || idno < 0 || m_orders.isNull(row, idno))
+        return;
+    if (reorder(m_session, qint32(m_orders.intValue(row, idno))) > 0)
+        emit basketChanged();
+}
+
 void PreviousOrdersScreen::S1Click()
 {
     const qsizetype row = cxGridDBTableView2->currentTableRow();
     const int idno = m_orders.isOpen() ? m_orders.columnIndex(u"IDNO") : -1;
     if (row < 0 || idno < 0 || m_orders.isNull(row, idno))
         return;
-    openOrderDetail(m_session, cxGridDBTableView2->window(), qint32(m_orders.intValue(row, idno)));
+    if (openOrderDetail(m_session, cxGridDBTableView2->window(), qint32(m_orders.intValue(row, idno))))
+        emit basketChanged();
 }

@@ -29,10 +29,13 @@ public:
     void adaptToCustomerType(int customerType);
     // "Siparişi İncele" and a double-click: the detail of the focused order.
     void S1Click();
+    // "Tekrar Sipariş Ver": the focused order's lines back into the basket.
+    void TekrarSiparisClick();
 
     DataGrid *cxGridDBTableView2;
     QMenu *poponceki = nullptr;
     QAction *S1 = nullptr;
+    QAction *TekrarSiparis1 = nullptr;
     QAction *SipariBakiyeleriniz1 = nullptr;
     QAction *T1 = nullptr;
 
@@ -41,6 +44,8 @@ signals:
     // "Sipariş Bakiyeleriniz" and "Tüm Siparişler" (all items).
     void balancesRequested();
     void allOrdersRequested();
+    // Lines went into the basket (a reorder).
+    void basketChanged();
 
 private:
     void loadCompleted(bool failed, MemTable &result);

@@ -336,6 +336,56 @@ private slots:
         m_form->sPageControl1->setCurrentWidget(m_form->sstoklistesi);
         QVERIFY(!tab.benimbakiyesiparisler());
     }
+
+    // "Tekrar Sipariş Ver": the order's lines go back into the basket at today's catalogue prices; an
+    // item no longer sold is named in the one message and the rest are still added. (Last: it
+    // removes an item.)
+    void reorderPutsTheLinesBackIntoTheBasket()
+    {
+        QSqlDatabase db = openThreadDatabase(m_test->config());
+        const auto basket = [&db] {
+            QStringList lines;
+            QSqlQuery q = runQuery(db, QStringLiteral("SELECT stock_id, quantity, unit_price FROM basket_lines"
+                                                      " WHERE customer_id = ? ORDER BY stock_id"), {kCustomer});
+            while (q.next())
+                lines << QStringLiteral("%1x%2@%3").arg(q.value(0).toInt()).arg(q.value(1).toDouble()).arg(q.value(2).toDouble());
+            return lines;
+        };
+        runQuery(db, QStringLiteral("DELETE FROM basket_lines"));
+        runQuery(db, QStringLiteral("UPDATE stock_items SET list_price = 110 WHERE id = 1"));   // today's price
+        openWindow();
+        PreviousOrdersScreen &orders = *m_form->previousOrders;
+        showTab(m_form->sonceki, &orders, SIGNAL(loadFinished()));
+        orders.cxGridDBTableView2->setCurrentTableRow(0);
+        m_dialogs->clearShown();
+        m_dialogs->answerNext(ButtonCode::Ok);
+        orders.TekrarSiparis1->trigger();
+        QCOMPARE(basket(), (QStringList{QStringLiteral("1x2@110"), QStringLiteral("2x1@50")}));
+        QCOMPARE(m_dialogs->shown().last().text, QStringLiteral("Siparişin 2 satırı sepete eklendi."));
+        QTRY_COMPARE(m_form->tabCaption(m_form->ssepet), QStringLiteral("2=Sepet"));
+
+        // From the order's detail: the focused line only.
+        runQuery(db, QStringLiteral("DELETE FROM basket_lines"));
+        m_dialogs->answerNext(ButtonCode::Ok);
+        ModalDriver<Tayrinti_siparis> detail([](Tayrinti_siparis *w) {
+            w->cxGridDBTableView1->setCurrentTableRow(1);
+            w->TekrarSiparis2->trigger();
+        });
+        orders.S1->trigger();
+        QVERIFY(detail.acted());
+        QCOMPARE(basket(), QStringList{QStringLiteral("2x1@50")});
+        QTRY_COMPARE(m_form->tabCaption(m_form->ssepet), QStringLiteral("1=Sepet"));
+
+        runQuery(db, QStringLiteral("DELETE FROM basket_lines"));
+        runQuery(db, QStringLiteral("PRAGMA foreign_keys = OFF"));
+        runQuery(db, QStringLiteral("DELETE FROM stock_items WHERE id = 2"));
+        m_dialogs->answerNext(ButtonCode::Ok);
+        orders.TekrarSiparis1->trigger();
+        QCOMPARE(basket(), QStringList{QStringLiteral("1x2@110")});
+        QCOMPARE(m_dialogs->shown().last().kind, MessageKind::Warning);
+        QVERIFY2(m_dialogs->shown().last().text.startsWith(QStringLiteral("Şu satırlar sepete eklenemedi:\nYF-200 - ")),
+                 qPrintable(m_dialogs->shown().last().text));
+    }
 };
 
 QTEST_MAIN(HistoryScreensTest)
