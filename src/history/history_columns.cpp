@@ -13,19 +13,19 @@ namespace {
 
 enum Visibility { Shown, Offered, Hidden };
 
-struct Spec {
+struct ColumnRow {
     const char *field;
     const char *caption;
     int weight;
     Visibility visibility;
 };
 
-// The columns of the parts, one after the other.
-GridColumns build(std::initializer_list<std::span<const Spec>> parts)
+// The columns of the groups, one after the other.
+GridColumns build(std::initializer_list<std::span<const ColumnRow>> groups)
 {
     GridColumns columns;
-    for (std::span<const Spec> part : parts)
-        for (const Spec &s : part) {
+    for (std::span<const ColumnRow> group : groups)
+        for (const ColumnRow &s : group) {
             const QString field = QString::fromUtf8(s.field);
             GridColumn column(field, field, QString::fromUtf8(s.caption), s.weight);
             column.shown = s.visibility == Shown;
@@ -53,7 +53,7 @@ void setShown(DataGrid &grid, const char *field, bool shown)
 }
 
 // The runs the order-line grids share; what lies between them differs by grid.
-const Spec lineLeading[] = {
+const ColumnRow lineLeading[] = {
     {"VERILISTARIHI", "Sipariş Tarihi", 1, Shown},
     {"BARKOD", "Barkod", 2, Shown},
     {"FINISHKOD", "FinishKod", 2, Shown},
@@ -72,7 +72,7 @@ const Spec lineLeading[] = {
     {"KALAN", "Kalan Bakiye", 1, Shown},
 };
 
-const Spec lineCatalogue[] = {
+const ColumnRow lineCatalogue[] = {
     {"OEM4", "", 1, Offered},
     {"DIGERADI", "", 1, Offered},
     {"DPKOD", "", 1, Offered},
@@ -84,7 +84,7 @@ const Spec lineCatalogue[] = {
     {"SIRANO", "", 0, Hidden},
 };
 
-const Spec lineTrailing[] = {
+const ColumnRow lineTrailing[] = {
     {"INDIRIMORANI2", "", 1, Hidden},
     {"INDIRIMORANI3", "", 1, Hidden},
     {"INDIRIMTUTAR", "İndirim Tutar", 1, Hidden},
@@ -114,7 +114,7 @@ void lineFooters(GridColumns &columns)
 
 GridColumns previousOrderColumns()
 {
-    static const Spec specs[] = {
+    static const ColumnRow columnRows[] = {
         {"CARINO", "", 1, Hidden},
         {"IDNO", "Sipariş No", 1, Shown},
         {"TARIH", "Tarih", 1, Shown},
@@ -135,12 +135,12 @@ GridColumns previousOrderColumns()
         {"ALANNOTU", "Alanın Notu", 1, Shown},
         {"SATICINOTU", "Satıcı Notu", 1, Hidden},
     };
-    return build({specs});
+    return build({columnRows});
 }
 
 GridColumns orderDetailColumns()
 {
-    static const Spec beforeCatalogue[] = {
+    static const ColumnRow beforeCatalogue[] = {
         {"SIPARISNO", "Sipariş No", 0, Offered},
         {"TARIH", "Tarih", 1, Offered},
         {"KUR", "Kur", 1, Offered},
@@ -150,7 +150,7 @@ GridColumns orderDetailColumns()
         {"OEM2", "", 1, Offered},
         {"OEM3", "", 1, Offered},
     };
-    static const Spec afterCatalogue[] = {
+    static const ColumnRow afterCatalogue[] = {
         {"CARINO", "", 0, Hidden},
         {"AKTAR", "", 0, Hidden},
         {"STOKNO", "", 0, Hidden},
@@ -162,7 +162,7 @@ GridColumns orderDetailColumns()
 
 GridColumns orderLineColumns()
 {
-    static const Spec beforeCatalogue[] = {
+    static const ColumnRow beforeCatalogue[] = {
         {"DURUM", "Durum", 1, Shown},
         {"TARIH", "Tarih", 1, Offered},
         {"KUR", "Kur", 1, Offered},
@@ -172,13 +172,13 @@ GridColumns orderLineColumns()
         {"OEM3", "", 1, Offered},
         {"OEM2", "", 1, Offered},
     };
-    static const Spec afterCatalogue[] = {
+    static const ColumnRow afterCatalogue[] = {
         {"SIPARISNO", "Sipariş No", 0, Hidden},
         {"AKTAR", "", 0, Hidden},
         {"STOKNO", "", 0, Hidden},
         {"ILKFIYAT", "İlk Fiyat", 1, Hidden},
     };
-    static const Spec last[] = {
+    static const ColumnRow last[] = {
         {"STOKHAR_NO", "", 0, Hidden},
         {"ELDEKI", "Eldeki", 1, Hidden},
         {"ALINANSIPARIS", "", 1, Hidden},
@@ -197,7 +197,7 @@ GridColumns orderLineColumns()
 
 GridColumns statementColumns()
 {
-    static const Spec specs[] = {
+    static const ColumnRow columnRows[] = {
         {"CARINO", "", 1, Hidden},
         {"TARIH", "Tarih", 1, Shown},
         {"TURADI", "Tür Adı", 1, Shown},
@@ -210,7 +210,7 @@ GridColumns statementColumns()
         {"IDNO", "", 1, Hidden},
         {"ACIKLAMA", "Açıklama", 1, Shown},
     };
-    GridColumns columns = build({specs});
+    GridColumns columns = build({columnRows});
     for (GridColumn &c : columns)
         c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     for (const char *right : {"BORC", "ALACAK", "BAKIYE"})
@@ -233,7 +233,7 @@ GridColumns statementColumns()
 
 GridColumns invoiceColumns()
 {
-    static const Spec specs[] = {
+    static const ColumnRow columnRows[] = {
         {"OEMNO", "Oem No", 1, Shown},
         {"STOKADI", "Açıklama", 1, Shown},
         {"FINISHKOD", "Finish Kod", 1, Shown},
@@ -298,7 +298,7 @@ GridColumns invoiceColumns()
         {"BELGENO", "", 1, Hidden},
         {"IDNO", "", 1, Hidden},
     };
-    GridColumns columns = build({specs});
+    GridColumns columns = build({columnRows});
     at(columns, "OEMNO").footer = FooterKind::Count;
     at(columns, "STOKHAR_MIKTAR").footer = FooterKind::Sum;
     return columns;
@@ -306,13 +306,13 @@ GridColumns invoiceColumns()
 
 GridColumns collectionColumns()
 {
-    static const Spec specs[] = {
+    static const ColumnRow columnRows[] = {
         {"Tarih", "", 1, Shown},   {"Türü", "", 1, Shown},   {"Cins", "", 1, Shown},
         {"Vade", "", 1, Shown},    {"Tutar", "", 1, Shown},  {"Açıklama", "", 1, Shown},
         {"EvrakNo", "", 1, Offered}, {"Ref", "", 1, Offered}, {"Saat", "", 1, Offered},
         {"Kur", "", 1, Hidden},    {"KurTL", "", 1, Hidden}, {"Döviz Tutar", "", 1, Hidden},
     };
-    return build({specs});
+    return build({columnRows});
 }
 
 void adaptPreviousOrders(DataGrid &grid, int customerType)
