@@ -37,29 +37,31 @@ int reorder(Session &session, qint32 idno, const QList<qint32> &onlyLines)
     if (!read)
         return -1;
 
+    // One connection for all lines: a line the server refuses is named, the others go on.
     const TSonucBilgisi &bilgi = session.sbilgi;
     int added = 0;
     QStringList refused;
-    for (qsizetype row = 0; row < lines.rowCount(); ++row) {
-        if (!onlyLines.isEmpty() && !onlyLines.contains(qint32(number(lines, row, u"SIRANO"))))
-            continue;
-        const QString name = text(lines, row, u"BARKOD") + QStringLiteral(" - ") + text(lines, row, u"STOKADI");
-        const bool sent = callRemote(
-            session.bagc, false,
-            [&](TServerMethods1Client &proxy) {
+    const bool called = callServer(session.bagc, [&](TServerMethods1Client &proxy) {
+        for (qsizetype row = 0; row < lines.rowCount(); ++row) {
+            if (!onlyLines.isEmpty() && !onlyLines.contains(qint32(number(lines, row, u"SIRANO"))))
+                continue;
+            const QString name = text(lines, row, u"BARKOD") + QStringLiteral(" - ") + text(lines, row, u"STOKADI");
+            try {
                 const qint32 result = proxy.SepetEkle(copyOfRecord(bilgi), bilgi.CARINO, qint32(number(lines, row, u"STOKNO")),
-                                text(lines, row, u"BARKOD"), text(lines, row, u"STOKADI"),
-                                number(lines, row, u"MIKTAR"), number(lines, row, u"KDV"),
-                                number(lines, row, u"BIRIMFIYAT"), number(lines, row, u"INDIRIMORANI1"), bilgi.Sirano, 0);
+                                                      text(lines, row, u"BARKOD"), text(lines, row, u"STOKADI"),
+                                                      number(lines, row, u"MIKTAR"), number(lines, row, u"KDV"),
+                                                      number(lines, row, u"BIRIMFIYAT"),
+                                                      number(lines, row, u"INDIRIMORANI1"), bilgi.Sirano, 0);
                 if (result <= 0)
                     throw RemoteError(QStringLiteral("Sepete eklenemedi."));
-            },
-            [&](const QString &why) { refused << name + QStringLiteral(": ") + why; });
-        if (sent)
-            ++added;
-        else if (refused.isEmpty() || !refused.last().startsWith(name))
-            refused << name + QStringLiteral(": Bağlantı Kurulamıyor");
-    }
+                ++added;
+            } catch (const RemoteError &e) {
+                refused << name + QStringLiteral(": ") + e.message();
+            }
+        }
+    });
+    if (!called && refused.isEmpty())
+        return added;   // the connection message has been shown
     if (!refused.isEmpty())
         showNotice(QStringLiteral("Şu satırlar sepete eklenemedi:\n") + refused.join(QLatin1Char('\n')), MessageKind::Warning);
     else
