@@ -4,7 +4,10 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
 #include <optional>
+
+class QIODevice;
 
 // The proven user of a connection, as the users table holds them (never as a request says).
 struct Caller {
@@ -36,6 +39,12 @@ struct HelloLogin {
     QString refusal;           // Throttled, SessionExpired: the text shown to the user
 };
 
+// A stream result read from its source while the reply is sent, never held whole in memory.
+struct StreamedResult {
+    std::shared_ptr<QIODevice> source;
+    qint64 length = 0;
+};
+
 // What a handler may know about its call: the worker's database connection, the configuration and
 // who is calling. The dispatcher enforces the method's access rule before the handler runs; a
 // handler of a customer method takes its customer from customerFor and nowhere else.
@@ -63,6 +72,12 @@ public:
     const HelloLogin &login() const { return m_login; }
     void setLogin(HelloLogin login) { m_login = std::move(login); }
 
+    // The method's stream result is `length` bytes of `source`, read as the reply goes out (the
+    // handler leaves its result empty). A source that ends early cuts the connection, so the client
+    // sees a short reply rather than a wrong one.
+    void streamResultFrom(std::shared_ptr<QIODevice> source, qint64 length) { m_streamed = StreamedResult{std::move(source), length}; }
+    std::optional<StreamedResult> takeStreamedResult() { return std::exchange(m_streamed, std::nullopt); }
+
     // The dispatcher's side: checks the rule before the handler, and after it that a customer
     // method asked customerFor (whatever the answer was).
     void enforce(wire::Access rule);
@@ -73,6 +88,7 @@ private:
     HelloLogin m_login;
     QString m_peer;
     bool m_customerChecked = false;
+    std::optional<StreamedResult> m_streamed;
 };
 
 // Refusals of the access rules, in the words the client shows.

@@ -93,9 +93,15 @@ WorkerAnswer answerRequest(const ServingContext &serving, const std::optional<Ca
         ctx.setCaller(caller);
         ctx.setLogin(login);
         serving.registry.dispatch(ctx, *req.method, req.values);
-        wire::EncodedReply reply = wire::encodeReply(*req.method, req.values);
+        std::optional<StreamedResult> streamed = ctx.takeStreamedResult();
+        wire::EncodedReply reply = streamed ? wire::encodeStreamedReply(*req.method, req.values, streamed->length)
+                                            : wire::encodeReply(*req.method, req.values);
         answer.head = std::move(reply.head);
         answer.tail = std::move(reply.tail);
+        if (streamed) {
+            answer.tailSource = std::move(streamed->source);
+            answer.tailLength = streamed->length;
+        }
     } catch (const RemoteError &e) {
         answer.head = wire::encodeError(e.errorClass(), e.message());
     } catch (const std::exception &e) {

@@ -3,6 +3,8 @@
 #include "peer_limits.h"
 
 #include <QByteArray>
+#include <QIODevice>
+#include <memory>
 #include <optional>
 
 // The work a connection's frames cause, run on a pool thread with that thread's own database
@@ -13,6 +15,8 @@
 struct WorkerAnswer {
     QByteArray head;
     QByteArray tail;                  // a stream result, sent after head without a copy
+    std::shared_ptr<QIODevice> tailSource;   // or a stream result read from here as the peer takes it
+    qint64 tailLength = 0;                   // ... this many bytes
     bool close = false;               // send, then close the connection
     std::optional<Caller> caller;     // the proven user, set by an accepted hello
     std::optional<HelloLogin> login;  // how the hello stands with the login, set by an accepted hello

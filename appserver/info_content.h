@@ -39,5 +39,6 @@ QString documentsFolder(const ServerConfig &config);
 qint64 addDocument(QSqlDatabase &db, const ServerConfig &config, const QString &sourceFile,
                    const QString &description, const QString &fileName = {});
 
-// Documents larger than this are refused: a download travels as one reply frame.
-inline constexpr qint64 kMaxDocumentBytes = qint64(256) * 1024 * 1024;
+// Documents larger than this are refused: a download travels as one reply frame, which clients take
+// up to 512 MiB; the rest of the frame's room is for the reply's other slots.
+inline constexpr qint64 kMaxDocumentBytes = qint64(512) * 1024 * 1024 - 64 * 1024;

@@ -4,6 +4,7 @@
 #include "database.h"
 #include "rates_updater.h"
 #include "http_side.h"
+#include "mail_delivery.h"
 #include "methods_all.h"
 #include "private_file.h"
 #include "rpc_server.h"
@@ -23,7 +24,7 @@ struct DemoOptions {};
 namespace {
 
 bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions &demoOptions, quint16 &httpPort,
-           QStringList &adminArgs)
+           QStringList &adminArgs, SmtpSettings &smtp)
 {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Morvatek reference application server"));
@@ -50,6 +51,13 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
     const QCommandLineOption failures(QStringLiteral("login-failures"), QStringLiteral("Wrong passwords per workstation or user name before passwords are no longer checked for a while (default 5)."), QStringLiteral("n"));
     const QCommandLineOption failureWindow(QStringLiteral("login-failure-window"), QStringLiteral("Minutes over which wrong passwords count (default 15)."), QStringLiteral("minutes"));
     p.addOptions({idle, failures, failureWindow});
+    // Mail to the dealer. The password only from the configuration file (smtp-password) or the
+    // environment (MORVATEK_SMTP_PASSWORD): a command line is visible to every user of the machine.
+    const QCommandLineOption smtpUrl(QStringLiteral("smtp-url"), QStringLiteral("SMTP server for mail to the dealer: smtp://host:port or smtps://host:port; absent: mail stays in the outbox."), QStringLiteral("url"));
+    const QCommandLineOption smtpTo(QStringLiteral("smtp-to"), QStringLiteral("The dealer's mail address, the only recipient."), QStringLiteral("address"));
+    const QCommandLineOption smtpFrom(QStringLiteral("smtp-from"), QStringLiteral("Sender address of the mails."), QStringLiteral("address"));
+    const QCommandLineOption smtpUser(QStringLiteral("smtp-user"), QStringLiteral("SMTP user name; the password comes from MORVATEK_SMTP_PASSWORD or smtp-password in the configuration file."), QStringLiteral("name"));
+    p.addOptions({smtpUrl, smtpTo, smtpFrom, smtpUser});
     p.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("admin <verb> ...: back-office command (admin help lists the verbs)."));
     p.process(app);
     adminArgs = p.positionalArguments();
@@ -92,6 +100,17 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
         config.loginFailureLimit = value(failures).toInt(&ok);
     if (ok && isSet(failureWindow))
         config.loginFailureWindowSeconds = value(failureWindow).toInt(&ok) * 60;
+    smtp.url = value(smtpUrl);
+    smtp.dealerAddress = value(smtpTo);
+    smtp.sender = value(smtpFrom);
+    smtp.user = value(smtpUser);
+    smtp.password = qEnvironmentVariableIsSet("MORVATEK_SMTP_PASSWORD")
+                        ? qEnvironmentVariable("MORVATEK_SMTP_PASSWORD")
+                        : (file ? file->value(QStringLiteral("smtp-password")).toString() : QString());
+    if (smtp.enabled() && !smtpSettingsProblem(smtp).isEmpty()) {
+        qCritical("morvatek-server: mail delivery: %s", qPrintable(smtpSettingsProblem(smtp)));
+        return false;
+    }
     demo = MORVATEK_DEMO && p.isSet(demoOpt);
 #if MORVATEK_DEMO
     if (ok && p.isSet(stock))
@@ -115,7 +134,8 @@ int main(int argc, char **argv)
     DemoOptions demoOptions;
     quint16 httpPort = 0;
     QStringList adminArgs;
-    if (!parse(app, config, demo, demoOptions, httpPort, adminArgs)
+    SmtpSettings smtp;
+    if (!parse(app, config, demo, demoOptions, httpPort, adminArgs, smtp)
         || (!adminArgs.isEmpty() && adminArgs.first() != QLatin1String("admin"))) {
         qCritical("morvatek-server: invalid arguments (see --help)");
         return 2;
@@ -179,6 +199,12 @@ int main(int argc, char **argv)
                 qWarning("morvatek-server: exchange rates not updated: %s", qPrintable(problem));
         });
         ratesUpdater->start();
+    }
+    std::unique_ptr<MailDelivery> mailDelivery;
+    if (smtp.enabled()) {
+        mailDelivery = std::make_unique<MailDelivery>(config, smtp);
+        out << "mail to the dealer goes to " << smtp.dealerAddress << " through "
+            << QUrl(smtp.url).toString(QUrl::RemoveUserInfo) << Qt::endl;
     }
     return app.exec();
 }

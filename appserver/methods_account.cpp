@@ -2,6 +2,7 @@
 
 #include "credentials.h"
 #include "database.h"
+#include "mail_delivery.h"
 #include "server/json_form.h"
 #include "server/transfer_objects.h"
 
@@ -67,22 +68,40 @@ void mobilCariBilgisiGetir(CallContext &ctx, rpc::MobilCariBilgisiGetir &args)
         args.result = customerCard(ctx.db, args._idsi);
 }
 
-// A request for a new account or password; the desired password is kept only as a hash.
+// A request for a new account or password; the desired password is kept only as a hash. The dealer
+// hears of it by mail, which names the request but never carries the password.
 void mailGonserCari(CallContext &ctx, rpc::MailGonserCari &args)
 {
     const PasswordHash password = hashPassword(args.sifre);
-    QSqlQuery q = runQuery(ctx.db,
-                           QStringLiteral("INSERT INTO account_requests (computer_id, title, company, address1,"
-                                          " address2, district, city, phone, fax, tax_office, tax_number, contact,"
-                                          " login_name, password_salt, password_hash, password_iterations, mail,"
-                                          " cargo_depot) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                                          " RETURNING id"),
-                           {args.idsi, args.baslik, args.firmaadi, args.adres1, args.adres2, args.ilce, args.sehir,
-                            args.telefon, args.fax, args.vd, args.vn, args.yetkili, args.kullaniciadi, password.salt,
-                            password.hash, password.iterations, args.mail, args.kargoambar});
-    if (!q.next())
-        throw RemoteError(QStringLiteral("İstek kaydedilemedi."), QStringLiteral("DatabaseError"));
-    args.result = q.value(0).toInt();
+    inTransaction(ctx.db, [&] {
+        QSqlQuery q = runQuery(ctx.db,
+                               QStringLiteral("INSERT INTO account_requests (computer_id, title, company, address1,"
+                                              " address2, district, city, phone, fax, tax_office, tax_number, contact,"
+                                              " login_name, password_salt, password_hash, password_iterations, mail,"
+                                              " cargo_depot) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                                              " RETURNING id"),
+                               {args.idsi, args.baslik, args.firmaadi, args.adres1, args.adres2, args.ilce, args.sehir,
+                                args.telefon, args.fax, args.vd, args.vn, args.yetkili, args.kullaniciadi, password.salt,
+                                password.hash, password.iterations, args.mail, args.kargoambar});
+        if (!q.next())
+            throw RemoteError(QStringLiteral("İstek kaydedilemedi."), QStringLiteral("DatabaseError"));
+        args.result = q.value(0).toInt();
+        q.finish();
+        const QStringList lines = {
+            QStringLiteral("İstek No: ") % QString::number(args.result),
+            QStringLiteral("Bilgisayar ID: ") % args.idsi,
+            QStringLiteral("Firma: ") % args.firmaadi,
+            QStringLiteral("Adres: ") % args.adres1 % QLatin1Char(' ') % args.adres2,
+            QStringLiteral("İlçe / Şehir: ") % args.ilce % QStringLiteral(" / ") % args.sehir,
+            QStringLiteral("Telefon: ") % args.telefon % QStringLiteral("  Faks: ") % args.fax,
+            QStringLiteral("Vergi Dairesi / No: ") % args.vd % QStringLiteral(" / ") % args.vn,
+            QStringLiteral("Yetkili: ") % args.yetkili,
+            QStringLiteral("Kullanıcı Adı: ") % args.kullaniciadi,
+            QStringLiteral("E-posta: ") % args.mail,
+            QStringLiteral("Kargo Ambarı: ") % args.kargoambar,
+        };
+        queueDealerMail(ctx.db, {}, {}, args.idsi, args.baslik, lines.join(QStringLiteral("\r\n")));
+    });
 }
 
 } // namespace

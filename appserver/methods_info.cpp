@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "info_content.h"
+#include "mail_delivery.h"
 #include "sql_table.h"
 
 #include <QFile>
@@ -126,36 +127,33 @@ void dosyaListesi2(CallContext &ctx, rpc::DosyaListesi2 &args)
     args.result = documentList(ctx.db);
 }
 
-// The document's bytes with the name to save them under. A file that no longer has the size it was
-// listed with is refused rather than sent short.
-QByteArray readDocument(CallContext &ctx, qint32 sirano, QString &name)
+// The document's file, opened, with the name to save it under. A file that no longer has the size it
+// was listed with is refused rather than sent short; it is read block by block as the reply goes
+// out, so a large document never sits whole in the server's memory.
+void streamDocument(CallContext &ctx, qint32 sirano, QString &name, qint64 &size)
 {
     QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT file_name, stored_name, size FROM documents WHERE id = ?"), {sirano});
     if (!q.next())
         throw RemoteError(QStringLiteral("Belge bulunamadı."), kNotFound);
     name = q.value(0).toString();
-    QFile file(documentsFolder(ctx.config) % QLatin1Char('/') % q.value(1).toString());
-    if (!file.open(QIODevice::ReadOnly))
-        throw RemoteError(QStringLiteral("Belge okunamadı: ") % file.errorString(), QStringLiteral("FileError"));
+    auto file = std::make_shared<QFile>(documentsFolder(ctx.config) % QLatin1Char('/') % q.value(1).toString());
+    if (!file->open(QIODevice::ReadOnly))
+        throw RemoteError(QStringLiteral("Belge okunamadı: ") % file->errorString(), QStringLiteral("FileError"));
     const qint64 listed = q.value(2).toLongLong();
-    if (file.size() != listed || listed > kMaxDocumentBytes)
+    if (file->size() != listed || listed > kMaxDocumentBytes)
         throw RemoteError(QStringLiteral("Belge dosyası kayıtla uyuşmuyor."), QStringLiteral("FileError"));
-    QByteArray content = file.readAll();
-    if (content.size() != listed)
-        throw RemoteError(QStringLiteral("Belge eksik okundu."), QStringLiteral("FileError"));
-    return content;
+    size = listed;
+    ctx.streamResultFrom(std::move(file), listed);
 }
 
 void belgeIndir(CallContext &ctx, rpc::BelgeIndir &args)
 {
-    args.result = readDocument(ctx, args.sirano, args.adi);
-    args.size = args.result.size();
+    streamDocument(ctx, args.sirano, args.adi, args.size);
 }
 
 void belgeIndir2(CallContext &ctx, rpc::BelgeIndir2 &args)
 {
-    args.result = readDocument(ctx, args.sirano, args.adi);
-    args.size = args.result.size();
+    streamDocument(ctx, args.sirano, args.adi, args.size);
 }
 
 // A message to the dealer. It goes to the outbox, addressed by the server alone (to the dealer's
@@ -179,12 +177,9 @@ void mailGonserCariNormal(CallContext &ctx, rpc::MailGonserCariNormal &args)
         QString(),
         args.konu,
     };
-    QSqlQuery q = runQuery(ctx.db,
-                           QStringLiteral("INSERT INTO mail_outbox (user_id, customer_id, computer_id, subject, body)"
-                                          " VALUES (?, ?, ?, ?, ?) RETURNING id"),
-                           {caller.userId, caller.customerId ? QVariant(caller.customerId) : QVariant(),
-                            caller.computerId, args.baslik, lines.join(QStringLiteral("\r\n"))});
-    args.result = q.next() ? q.value(0).toInt() : 0;
+    args.result = qint32(queueDealerMail(ctx.db, caller.userId,
+                                         caller.customerId ? QVariant(caller.customerId) : QVariant(),
+                                         caller.computerId, args.baslik, lines.join(QStringLiteral("\r\n"))));
 }
 
 } // namespace

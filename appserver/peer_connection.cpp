@@ -10,6 +10,8 @@ constexpr qint64 kMaxHelloBytes = 64 * 1024;
 constexpr qint64 kFirstReserve = 64 * 1024;        // a frame's buffer grows with what arrives, not with what is announced
 constexpr qint64 kSocketReadBuffer = 256 * 1024;   // what a peer may send ahead while its request runs
 constexpr qint64 kLargeFrame = 1024 * 1024;        // requests above this wait for a large-request slot
+constexpr qint64 kStreamBlock = 64 * 1024;         // a streamed result is read in blocks of this size ...
+constexpr qint64 kStreamAhead = 256 * 1024;        // ... while less than this waits in the socket's buffer
 } // namespace
 
 PeerConnection::PeerConnection(quint64 id, std::unique_ptr<QSslSocket> socket, PeerHost &host)
@@ -28,8 +30,9 @@ PeerConnection::PeerConnection(quint64 id, std::unique_ptr<QSslSocket> socket, P
     });
     // While an answer drains to a slow reader, each bit of progress counts as activity.
     const auto progress = [this] {
-        if (m_stage == Stage::Idle && m_deadline.isActive())
+        if ((m_stage == Stage::Idle || m_stage == Stage::Streaming) && m_deadline.isActive())
             m_deadline.start();
+        pumpStream();
     };
     connect(m_socket.get(), &QSslSocket::bytesWritten, this, progress);
     connect(m_socket.get(), &QSslSocket::encryptedBytesWritten, this, progress);
@@ -172,10 +175,30 @@ void PeerConnection::deliver(WorkerAnswer answer)
         m_caller = std::move(answer.caller);
     if (answer.login)
         m_login = std::move(*answer.login);
+    if (answer.tailSource) {
+        // The frame announces the whole stream; its bytes follow as the peer takes them.
+        QByteArray header(wire::kFrameHeaderBytes, Qt::Uninitialized);
+        qToBigEndian<quint32>(quint32(answer.head.size() + answer.tailLength), header.data());
+        m_socket->write(header);
+        m_socket->write(answer.head);
+        m_stream = std::move(answer.tailSource);
+        m_streamLeft = answer.tailLength;
+        m_closeAfterStream = answer.close;
+        answer = {};
+        m_stage = Stage::Streaming;
+        arm(m_host.config().ioTimeoutMs, "stream not taken in time, closed");
+        pumpStream();
+        return;
+    }
     if (!answer.head.isEmpty())
         send(answer.head, answer.tail);
     const bool close = answer.close;
     answer = {};
+    answered(close);
+}
+
+void PeerConnection::answered(bool close)
+{
     dropLargeSlot();
     if (close) {
         closeAfterSending();
@@ -184,6 +207,32 @@ void PeerConnection::deliver(WorkerAnswer answer)
     m_stage = Stage::Idle;
     arm(m_host.config().ioTimeoutMs, "idle too long, closed");
     readFrames();
+}
+
+void PeerConnection::pumpStream()
+{
+    if (m_stage != Stage::Streaming)
+        return;
+    while (m_streamLeft > 0 && m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() < kStreamAhead) {
+        QByteArray block(qMin(kStreamBlock, m_streamLeft), Qt::Uninitialized);
+        const qint64 n = m_stream->read(block.data(), block.size());
+        if (n <= 0) {
+            // The file shrank or could not be read: what was sent still goes out, then the
+            // connection closes inside the frame, so the peer sees a stream shorter than announced.
+            qWarning("connection %s: stream source ended %lld bytes early, closed", qPrintable(m_peer), m_streamLeft);
+            m_stream.reset();
+            dropLargeSlot();
+            closeAfterSending();
+            return;
+        }
+        block.resize(n);
+        m_socket->write(block);
+        m_streamLeft -= n;
+    }
+    if (m_streamLeft > 0)
+        return;
+    m_stream.reset();
+    answered(m_closeAfterStream);
 }
 
 void PeerConnection::send(const QByteArray &head, const QByteArray &tail)
@@ -210,6 +259,7 @@ void PeerConnection::end(const QString &why)
     if (!why.isEmpty() && m_stage != Stage::Closing)
         qWarning("connection %s: %s", qPrintable(m_peer), qPrintable(why));
     m_stage = Stage::Ended;
+    m_stream.reset();
     m_deadline.stop();
     dropLargeSlot();
     m_socket->abort();

@@ -55,7 +55,7 @@ public:
     bool admitted() const { return m_admitted; }
 
 private:
-    enum class Stage { Handshake, Hello, Idle, Frame, Busy, Closing, Ended };
+    enum class Stage { Handshake, Hello, Idle, Frame, Busy, Streaming, Closing, Ended };
 
     void begin();
     void beginAfterHandshake();
@@ -63,6 +63,8 @@ private:
     void frameComplete();
     void send(const QByteArray &head, const QByteArray &tail = {});
     void closeAfterSending();
+    void pumpStream();
+    void answered(bool close);
     void arm(int ms, const char *why);
     void end(const QString &why);
     void dropLargeSlot();
@@ -82,6 +84,9 @@ private:
     bool m_holdsSlot = false;
     std::optional<Caller> m_caller;
     HelloLogin m_login;
+    std::shared_ptr<QIODevice> m_stream;   // a stream result still being sent
+    qint64 m_streamLeft = 0;
+    bool m_closeAfterStream = false;
     QTimer m_deadline;
     const char *m_deadlineWhy = "";
 };

@@ -259,8 +259,8 @@ void TForm1::G1Click()
 
 void TForm1::N4Click()
 {
-    const std::unique_ptr<Tkullanicikayit> istek = Tkullanicikayit::Ac(this, bagc, sbilgi);
-    istek->exec();
+    if (const std::unique_ptr<Tkullanicikayit> istek = Tkullanicikayit::Ac(this, bagc, sbilgi))
+        istek->exec();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -92,22 +92,22 @@ std::optional<QImage> loadPicture(const ConnectionSettings &settings, const wire
         connection.close();
         return picture;
     }
+    // The bar follows the reply's bytes as they arrive; closing the dialog abandons the reply at
+    // once, even while the server is still silent.
+    connection.setCancelCheck([&task] { return task->cancelled.load(); });
+    connection.setProgressHandler([&onDialog](qint64 received, qint64 total) {
+        onDialog([received, total](Tstokayarinti &d) {
+            d.ProgressBar1->setRange(0, int(std::min<qint64>(total, INT_MAX)));
+            d.ProgressBar1->setValue(int(std::min<qint64>(received, INT_MAX)));
+            d.ProgressBar1->setVisible(true);
+        });
+    });
     try {
         TServerMethods1Client proxy(connection);
         qint64 boy = 0;
         QIODevice *stream = proxy.ResimVer5(stokno, boy);
-        if (boy > 0) {
-            onDialog([boy](Tstokayarinti &d) {
-                d.ProgressBar1->setRange(0, int(std::min<qint64>(boy, INT_MAX)));
-                d.ProgressBar1->setValue(0);
-                d.ProgressBar1->setVisible(true);
-            });
-        }
         StreamReadHooks hooks;
         hooks.cancelled = [&task] { return task->cancelled.load(); };
-        hooks.progress = [&onDialog](qint64 sum) {
-            onDialog([sum](Tstokayarinti &d) { d.ProgressBar1->setValue(int(std::min<qint64>(sum, INT_MAX))); });
-        };
         if (const std::optional<QByteArray> data = readStreamedResult(stream, boy, hooks)) {
             QImage image = QImage::fromData(*data, "JPEG");
             if (!image.isNull())

@@ -213,7 +213,8 @@ void Tbelgeindir::Indir()
         receiveAndSave();
     } catch (const DownloadCancelled &) {
     } catch (const RemoteError &e) {
-        d->bilgi->setText(errorLine(e.errorClass(), e.message()));
+        if (!d->cancelled)
+            d->bilgi->setText(errorLine(e.errorClass(), e.message()));
     } catch (const SaveFailed &e) {
         d->bilgi->setText(errorLine(QStringLiteral("EFCreateError"), e.message));
     }
@@ -228,15 +229,35 @@ void Tbelgeindir::receiveAndSave()
     if (!bag->open(&openError))
         throw RemoteError(openError, QStringLiteral("ConnectionError"));
     TServerMethods1Client proxy(*bag);
-    // The reply travels as one frame: show its arrival on the same line and bar.
-    bag->setProgressHandler([this](qint64 received, qint64 total) {
+    // The reply travels as one frame: show its arrival on the same line and bar. While the server is
+    // silent the window still answers, and closing it abandons the reply.
+    bool arriving = false;
+    bag->setProgressHandler([this, &arriving](qint64 received, qint64 total) {
+        arriving = true;
         setBarRange(total);
         showProgress(received, total);
     });
-    const auto noHandler = qScopeGuard([this] { bag->setProgressHandler({}); });
+    bag->setCancelCheck([this] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        return d->cancelled;
+    });
+    const auto noHandler = qScopeGuard([this] {
+        bag->setProgressHandler({});
+        bag->setCancelCheck({});
+    });
     qint64 size = 0;
     QString adi;
-    QIODevice *stream = proxy.BelgeIndir2(d->_Siranosu, size, adi, copyOfRecord(*d->s));
+    QIODevice *stream = nullptr;
+    try {
+        stream = proxy.BelgeIndir2(d->_Siranosu, size, adi, copyOfRecord(*d->s));
+    } catch (const RemoteError &e) {
+        // The connection broke off inside the reply: a stream shorter than announced.
+        if (arriving && e.errorClass() == QLatin1String("RemoteError")) {
+            d->bilgi->setText(QStringLiteral("Belge İndirimede Hata"));
+            return;
+        }
+        throw;
+    }
     if (stream)
         stream->seek(0);
     if (size == 0) {

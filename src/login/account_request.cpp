@@ -79,7 +79,8 @@ std::unique_ptr<Tkullanicikayit> Tkullanicikayit::Ac(QWidget *owner, RemoteConne
     std::unique_ptr<Tkullanicikayit> w(new Tkullanicikayit(owner, c, b));
     w->d->kullaniciadi->setText(w->d->Bilgim.ADI);
     w->d->firmaadi->setText(w->d->Bilgim.CariAdi);
-    w->CariBilgisiDoldur();
+    if (!w->CariBilgisiDoldur())
+        return nullptr;
     w->setWindowTitle(QStringLiteral("Şifre Değiştirme İsteği"));
     w->d->durum = TIstek::teski;
     return w;
@@ -177,10 +178,12 @@ Tkullanicikayit::TIstek Tkullanicikayit::durum() const
     return d->durum;
 }
 
-// The address block as the server holds it for this computer identity.
-void Tkullanicikayit::CariBilgisiDoldur()
+// The address block as the server holds it for this computer identity. A failed connection check
+// leaves the block empty; false only when the server's answer failed (its error has been shown).
+bool Tkullanicikayit::CariBilgisiDoldur()
 {
-    callServer(*d->con, [this](TServerMethods1Client &proxy) {
+    bool answerFailed = false;
+    callRemote(*d->con, true, [this](TServerMethods1Client &proxy) {
         const TMobilCariBilgisi *cari = proxy.MobilCariBilgisiGetir(0, BilgisayarIdAl());
         if (!cari)
             return;
@@ -192,7 +195,11 @@ void Tkullanicikayit::CariBilgisiDoldur()
         d->fax->setText(cari->FAX1);
         d->vd->setText(cari->VERGIDAIRESI);
         d->vn->setText(cari->VERGINO);
+    }, [&answerFailed](const QString &message) {
+        answerFailed = true;
+        showNotice(message, MessageKind::Error);
     });
+    return !answerFailed;
 }
 
 bool Tkullanicikayit::AlanlarTamamMi()

@@ -16,7 +16,8 @@ public:
 
     static std::unique_ptr<Tkullanicikayit> Yeni(QWidget *owner, RemoteConnection &c, const TSonucBilgisi &b);
     // Prefilled with the user's name and company and the address block the server holds for this
-    // computer identity.
+    // computer identity. Null when the server's answer to the prefill failed: its error has been
+    // shown and the window is not to be shown.
     static std::unique_ptr<Tkullanicikayit> Ac(QWidget *owner, RemoteConnection &c, const TSonucBilgisi &b);
     ~Tkullanicikayit() override;
 
@@ -24,7 +25,7 @@ public:
 
 private:
     Tkullanicikayit(QWidget *owner, RemoteConnection &c, const TSonucBilgisi &b);
-    void CariBilgisiDoldur();
+    bool CariBilgisiDoldur();
     bool AlanlarTamamMi();
     void Button2Click();
     void Button1Click();

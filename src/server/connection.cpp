@@ -116,10 +116,12 @@ wire::Values RemoteConnection::call(const wire::MethodSpec &method, const wire::
     try {
         wire::writeFrame(*m_socket, wire::encodeRequest(method, inputs), m_settings.callTimeoutMs);
         return wire::decodeReply(
-            method, wire::readFrame(*m_socket, m_settings.maxFrameBytes, m_settings.callTimeoutMs, m_progress));
+            method, wire::readFrame(*m_socket, m_settings.maxFrameBytes, m_settings.callTimeoutMs, m_progress, m_cancelled));
     } catch (const RemoteError &e) {
-        // A protocol or transport fault leaves the stream in an unknown state: do not reuse it.
-        if (e.errorClass() == QLatin1String("RemoteError") || e.errorClass() == QLatin1String("ProtocolError"))
+        // A protocol or transport fault, or a reply abandoned halfway, leaves the stream in an
+        // unknown state: do not reuse it.
+        if (e.errorClass() == QLatin1String("RemoteError") || e.errorClass() == QLatin1String("ProtocolError")
+            || e.errorClass() == QLatin1String("Cancelled"))
             dropSocket();
         throw;
     }

@@ -60,6 +60,9 @@ public:
 
     // Called as reply bytes arrive (for download progress).
     void setProgressHandler(wire::ProgressHandler handler) { m_progress = std::move(handler); }
+    // Asked while a reply is awaited: true abandons the call (error class "Cancelled") and the
+    // connection with it, without waiting for the server.
+    void setCancelCheck(wire::CancelCheck cancelled) { m_cancelled = std::move(cancelled); }
 
 private:
     void dropSocket();
@@ -68,5 +71,6 @@ private:
     wire::Identity m_identity;
     QString m_loginRefusal;
     wire::ProgressHandler m_progress;
+    wire::CancelCheck m_cancelled;
     std::unique_ptr<QSslSocket> m_socket;
 };

@@ -10,11 +10,15 @@ namespace wire {
 inline constexpr int kFrameHeaderBytes = 4;
 
 using ProgressHandler = std::function<void(qint64 received, qint64 total)>;
+// Asked while a reply is awaited; true ends the read with the error class "Cancelled".
+using CancelCheck = std::function<bool()>;
 
 // Blocking frame I/O on a socket owned by the calling thread. Failures (timeout, peer gone, a frame
 // announced larger than maxBytes) throw RemoteError with a Turkish message; nothing is allocated for
 // an announced length before it has been checked against maxBytes.
-QByteArray readFrame(QAbstractSocket &socket, qint64 maxBytes, int timeoutMs, const ProgressHandler &progress = {});
+// With `cancelled`, a silent peer is waited for in short slices so that a cancel takes effect promptly.
+QByteArray readFrame(QAbstractSocket &socket, qint64 maxBytes, int timeoutMs, const ProgressHandler &progress = {},
+                     const CancelCheck &cancelled = {});
 void writeFrame(QAbstractSocket &socket, const QByteArray &payload, int timeoutMs);
 // One frame whose payload is `head` then `tail` (large tails are handed to the socket without a copy).
 void writeFrame(QAbstractSocket &socket, const QByteArray &head, const QByteArray &tail, int timeoutMs);

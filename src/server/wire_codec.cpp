@@ -489,6 +489,17 @@ EncodedReply encodeReply(const MethodSpec &method, const Values &values)
     return reply;
 }
 
+EncodedReply encodeStreamedReply(const MethodSpec &method, const Values &values, qint64 streamLength)
+{
+    EncodedReply reply = encodeReply(method, values);
+    const QByteArray emptyStream = cborHead(2, 0);
+    if (!reply.tail.isEmpty() || !reply.head.endsWith(emptyStream) || method.result != Kind::Stream)
+        throw RemoteError(QStringLiteral("Akış sonucu bu yönteme uymuyor."), QStringLiteral("ServerError"));
+    reply.head.chop(emptyStream.size());
+    reply.head += cborHead(2, streamLength);
+    return reply;
+}
+
 QByteArray encodeError(const QString &errorClass, const QString &message)
 {
     QCborMap error;

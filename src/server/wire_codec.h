@@ -63,6 +63,9 @@ struct EncodedReply {
     QByteArray joined() const { return head + tail; }
 };
 EncodedReply encodeReply(const MethodSpec &method, const Values &values);
+// The same for a stream result that is not in `values` (its slot holds no bytes): the head announces
+// `streamLength` bytes, which the caller sends after it.
+EncodedReply encodeStreamedReply(const MethodSpec &method, const Values &values, qint64 streamLength);
 QByteArray encodeError(const QString &errorClass, const QString &message);
 
 } // namespace wire

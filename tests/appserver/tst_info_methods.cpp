@@ -11,7 +11,9 @@
 #include "server/server_methods.h"
 #include "support/test_server.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -208,6 +210,60 @@ private slots:
         file.close();
         QVERIFY_THROWS_EXCEPTION(RemoteError, proxy.BelgeIndir2(qint32(id), size, name, std::make_unique<TSonucBilgisi>()));
         QVERIFY_THROWS_EXCEPTION(RemoteError, proxy.BelgeIndir2(99999, size, name, std::make_unique<TSonucBilgisi>()));
+    }
+
+    // A document is sent from its file as the client takes it: one larger than a reply could once
+    // carry is announced whole, and one that shrinks on the way ends its reply short.
+    void documentsAreStreamedFromTheirFile()
+    {
+        QSqlDatabase d = db();
+        const QString folder = documentsFolder(m_server->config());
+        QVERIFY(QDir().mkpath(folder));
+        // Sparse files: their size costs no disk.
+        const auto listSparse = [&](const QString &stored, qint64 size) {
+            QFile file(folder + QLatin1Char('/') + stored);
+            if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
+                return qint64(-1);
+            QSqlQuery q = runQuery(d, QStringLiteral("INSERT INTO documents (description, file_name, stored_name, size)"
+                                                     " VALUES ('Büyük', 'buyuk.bin', ?, ?) RETURNING id"),
+                                   {stored, size});
+            return q.next() ? q.value(0).toLongLong() : qint64(-1);
+        };
+        struct FrameAnnounced {
+            qint64 length;
+        };
+
+        const qint64 large = qint64(300) * 1024 * 1024;
+        const qint64 largeId = listSparse(QStringLiteral("large"), large);
+        QVERIFY(largeId > 0);
+        auto c = m_server->connectAs(m_login);
+        c->setProgressHandler([](qint64, qint64 total) { throw FrameAnnounced{total}; });
+        qint64 size = 0;
+        QString name;
+        qint64 announced = 0;
+        try {
+            TServerMethods1Client(*c).BelgeIndir2(qint32(largeId), size, name, std::make_unique<TSonucBilgisi>());
+        } catch (const FrameAnnounced &frame) {
+            announced = frame.length;
+        }
+        QVERIFY2(announced > large && announced < large + 100, qPrintable(QString::number(announced)));
+        c->close();
+
+        const QString shrinking = folder + QStringLiteral("/shrinking");
+        const qint64 shrinkingId = listSparse(QStringLiteral("shrinking"), qint64(64) * 1024 * 1024);
+        QVERIFY(shrinkingId > 0);
+        c = m_server->connectAs(m_login);
+        c->setProgressHandler([&](qint64 received, qint64) {
+            if (received > 0 && QFileInfo(shrinking).size() > 1024)
+                QFile::resize(shrinking, 1024);
+        });
+        try {
+            TServerMethods1Client(*c).BelgeIndir2(qint32(shrinkingId), size, name, std::make_unique<TSonucBilgisi>());
+            QFAIL("a shrunk document came whole");
+        } catch (const RemoteError &e) {
+            QCOMPARE(e.errorClass(), QStringLiteral("RemoteError"));
+        }
+        QCOMPARE(QFileInfo(shrinking).size(), 1024);
     }
 
     void mailGoesToTheOutboxWithoutAPassword()

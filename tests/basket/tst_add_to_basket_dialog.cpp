@@ -4,6 +4,8 @@
 #include "basket/picture_server.h"
 #include "login/dialog_script.h"
 #include "server/baglanti_kur.h"
+#include "server/wire_codec.h"
+#include "support/fault_server.h"
 #include "support/test_server.h"
 
 #include <QLabel>
@@ -13,6 +15,8 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
+#include <QThread>
+#include <QtEndian>
 
 namespace {
 
@@ -244,6 +248,50 @@ private slots:
         QVERIFY(m_dialogs->shown().isEmpty());
     }
 
+    // A server that sends the first half of its answer and then waits: the bar already shows that
+    // half, and the picture appears once the rest has come.
+    void barMovesWhileThePictureArrives()
+    {
+        const QByteArray jpeg = redJpeg();
+        std::atomic<bool> released{false};
+        FaultServer slow([&](QTcpSocket &s) {
+            try {
+                wire::readFrame(s, 64 * 1024, 5000);
+                wire::writeFrame(s, wire::encodeHello({}), 5000);
+                wire::Request request = wire::decodeRequest(wire::readFrame(s, 64 * 1024, 5000));
+                request.values[1] = qint64(jpeg.size());
+                request.values[2] = jpeg;
+                const QByteArray reply = wire::encodeReply(*request.method, request.values).joined();
+                QByteArray frame(wire::kFrameHeaderBytes, Qt::Uninitialized);
+                qToBigEndian<quint32>(quint32(reply.size()), frame.data());
+                frame += reply;
+                s.write(frame.left(frame.size() / 2));
+                s.waitForBytesWritten(5000);
+                QDeadlineTimer patience(10000);
+                while (!released && !patience.hasExpired())
+                    QThread::msleep(10);
+                s.write(frame.mid(frame.size() / 2));
+                s.waitForBytesWritten(5000);
+                s.waitForReadyRead(2000);   // until the client has closed
+            } catch (const RemoteError &) {
+            }
+        });
+        ConnectionSettings settings = m_server->settings();
+        settings.Port = slow.port();
+        RemoteConnection bag(settings);
+        Tstokayarinti d;
+        d._bag = &bag;
+        d._stokno = 7;
+        d.show();
+        QTRY_VERIFY_WITH_TIMEOUT(d.ProgressBar1->isVisible() && d.ProgressBar1->value() > 0, 5000);
+        QVERIFY(d.ProgressBar1->value() < d.ProgressBar1->maximum());
+        QVERIFY(!showsRed(d.Image1));
+        released = true;
+        waitForPictureTask();
+        QVERIFY(showsRed(d.Image1));
+        QVERIFY(!d.ProgressBar1->isVisible());
+    }
+
     void closingMidPictureLeavesTheDialogAlone_data()
     {
         QTest::addColumn<bool>("destroy");
@@ -268,6 +316,8 @@ private slots:
         QVERIFY(task->cancelled);
         if (destroy)
             d.reset();
+        // The task gives up while the server still holds its answer back.
+        QTRY_VERIFY_WITH_TIMEOUT(!task->running, 2000);
         m_picture.release();
         waitForPictureTask();
         if (!destroy) {

@@ -42,12 +42,14 @@
 
 namespace {
 
-// What the scripted BelgeIndir2 sends: `sent` bytes announced as `announced`, under `name`.
+// What the scripted BelgeIndir2 sends: `sent` bytes announced as `announced`, under `name`; with
+// `cut`, as a stream whose source ends early, so that the server closes the connection inside it.
 struct DownloadScript {
     QMutex mutex;
     qint64 announced = 0;
     qint64 sent = 0;
     QString name;
+    bool cut = false;
 };
 
 QByteArray documentBytes(qint64 n)
@@ -154,7 +156,14 @@ private slots:
             const QMutexLocker lock(&m_download.mutex);
             args.size = m_download.announced;
             args.adi = m_download.name;
-            args.result = documentBytes(m_download.sent);
+            if (!m_download.cut) {
+                args.result = documentBytes(m_download.sent);
+                return;
+            }
+            auto source = std::make_shared<QBuffer>();
+            source->setData(documentBytes(m_download.sent));
+            source->open(QIODevice::ReadOnly);
+            ctx.streamResultFrom(std::move(source), m_download.announced);
         });
         m_server = std::make_unique<TestServer>(std::move(registry));
         m_environment = std::make_unique<ClientTestEnvironment>(m_sources, m_server->settings().Port);
@@ -393,17 +402,20 @@ private slots:
         QTest::addColumn<QString>("savedAs");   // empty: nothing saved
         QTest::addColumn<bool>("opened");
         QTest::addColumn<QString>("line");      // bilgi at the end ("*" prefix: starts with)
+        QTest::addColumn<bool>("cut");
         QTest::newRow("exactly 2048 bytes") << qint64(2048) << qint64(2048) << QStringLiteral("fiyat.pdf")
-                                            << QStringLiteral("fiyat.pdf") << true << downloadProgressText(2048, 2048);
+                                            << QStringLiteral("fiyat.pdf") << true << downloadProgressText(2048, 2048) << false;
         QTest::newRow("2049 announced, 2048 sent") << qint64(2049) << qint64(2048) << QStringLiteral("fiyat.pdf")
-                                                   << QString() << false << QStringLiteral("Belge İndirimede Hata");
+                                                   << QString() << false << QStringLiteral("Belge İndirimede Hata") << false;
+        QTest::newRow("connection closed after 2048 of 4096") << qint64(4096) << qint64(2048) << QStringLiteral("fiyat.pdf")
+                                                              << QString() << false << QStringLiteral("Belge İndirimede Hata") << true;
         QTest::newRow("nothing to send") << qint64(0) << qint64(0) << QStringLiteral("fiyat.pdf") << QString() << false
-                                         << QString();
+                                         << QString() << false;
         QTest::newRow("name with folders") << qint64(10) << qint64(10) << QStringLiteral("../../.config/liste.csv")
-                                           << QStringLiteral("liste.csv") << true << downloadProgressText(10, 10);
+                                           << QStringLiteral("liste.csv") << true << downloadProgressText(10, 10) << false;
         QTest::newRow("a program is saved, not started") << qint64(10) << qint64(10) << QStringLiteral("kurulum.exe")
                                                          << QStringLiteral("kurulum.exe") << false
-                                                         << QStringLiteral("*Bu dosya bir program olduğu için açılmadı.");
+                                                         << QStringLiteral("*Bu dosya bir program olduğu için açılmadı.") << false;
     }
 
     void documentDownload()
@@ -414,12 +426,14 @@ private slots:
         QFETCH(QString, savedAs);
         QFETCH(bool, opened);
         QFETCH(QString, line);
+        QFETCH(bool, cut);
         QDir(desktop()).removeRecursively();
         {
             const QMutexLocker lock(&m_download.mutex);
             m_download.announced = announced;
             m_download.sent = sent;
             m_download.name = name;
+            m_download.cut = cut;
         }
         const auto form = openWindow();
         std::unique_ptr<Tbelgeindir> window;
@@ -452,6 +466,7 @@ private slots:
         {
             const QMutexLocker lock(&m_download.mutex);
             m_download.announced = m_download.sent = 100;
+            m_download.cut = false;
             m_download.name = QStringLiteral("fiyat.pdf");
         }
         const auto form = openWindow();

@@ -273,6 +273,34 @@ private slots:
         QVERIFY(edit(w.get(), "adres1")->text().isEmpty());
     }
 
+    // A failed prefill: an unreachable server leaves only the name and company filled and the window
+    // opens after the connection message; a server that answers the card with an error shows that
+    // error and the window is not opened at all.
+    void passwordChangePrefillFails()
+    {
+        ConnectionSettings dead = m_server->settings();
+        dead.Port = 1;
+        RemoteConnection unreachable(dead);
+        const auto opened = Tkullanicikayit::Ac(nullptr, unreachable, m_login);
+        QVERIFY(opened);
+        QCOMPARE(m_dialogs->shown().size(), 1);
+        QCOMPARE(m_dialogs->shown().first().text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+        QCOMPARE(edit(opened.get(), "firmaadi")->text(), m_login.CariAdi);
+        QVERIFY(edit(opened.get(), "adres1")->text().isEmpty());
+
+        m_dialogs->clearShown();
+        MethodRegistry failing;
+        failing.add([](CallContext &, rpc::MobilCariBilgisiGetir &) {
+            throw RemoteError(QStringLiteral("Cari kartı okunamadı."), QStringLiteral("NotFound"));
+        });
+        TestServer refusing{std::move(failing)};
+        RemoteConnection c(refusing.settings());
+        QVERIFY(!Tkullanicikayit::Ac(nullptr, c, m_login));
+        QCOMPARE(m_dialogs->shown().size(), 1);
+        QCOMPARE(m_dialogs->shown().first().kind, MessageKind::Error);
+        QCOMPARE(m_dialogs->shown().first().text, QStringLiteral("Cari kartı okunamadı."));
+    }
+
     // Failures: the connection check speaks once and nothing else follows; a failing server method
     // is shown as an error and the confirmation is not.
     void sendFailures()
