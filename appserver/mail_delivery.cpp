@@ -104,6 +104,11 @@ size_t readUpload(char *buffer, size_t size, size_t count, void *userData)
     return n;
 }
 
+int checkStop(void *userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return (*static_cast<const StopCheck *>(userData))() ? 1 : 0;
+}
+
 struct CurlDeleter {
     void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
 };
@@ -177,7 +182,7 @@ QByteArray composeMail(const SmtpSettings &smtp, qint64 id, const QString &subje
     return mail;
 }
 
-std::optional<QString> sendMail(const SmtpSettings &smtp, const QByteArray &message)
+std::optional<QString> sendMail(const SmtpSettings &smtp, const QByteArray &message, const StopCheck &stopping)
 {
     static std::once_flag global;
     std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -204,6 +209,11 @@ std::optional<QString> sendMail(const SmtpSettings &smtp, const QByteArray &mess
     curl_easy_setopt(c, CURLOPT_READFUNCTION, readUpload);
     curl_easy_setopt(c, CURLOPT_READDATA, &upload);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    if (stopping) {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, checkStop);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &stopping);
+    }
     if (!user.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
@@ -217,7 +227,7 @@ std::optional<QString> sendMail(const SmtpSettings &smtp, const QByteArray &mess
     return QString::fromUtf8(error[0] ? error : curl_easy_strerror(result));
 }
 
-DeliveryPass deliverDueMail(QSqlDatabase &db, const SmtpSettings &smtp, const QDateTime &now)
+DeliveryPass deliverDueMail(QSqlDatabase &db, const SmtpSettings &smtp, const QDateTime &now, const StopCheck &stopping)
 {
     struct Due {
         qint64 id;
@@ -236,7 +246,10 @@ DeliveryPass deliverDueMail(QSqlDatabase &db, const SmtpSettings &smtp, const QD
     }
     DeliveryPass pass;
     for (const Due &mail : due) {
-        const std::optional<QString> problem = sendMail(smtp, composeMail(smtp, mail.id, mail.subject, mail.body, now));
+        const std::optional<QString> problem =
+            sendMail(smtp, composeMail(smtp, mail.id, mail.subject, mail.body, now), stopping);
+        if (problem && stopping && stopping())
+            break;   // abandoned, not refused
         const int attempts = mail.attempts + 1;
         if (!problem) {
             runQuery(db, QStringLiteral("UPDATE mail_outbox SET sent_at = ?, attempts = ?, last_error = '' WHERE id = ?"),
@@ -286,7 +299,10 @@ void MailDelivery::run()
         lock.unlock();
         try {
             QSqlDatabase db = openThreadDatabase(m_config);
-            deliverDueMail(db, m_smtp, QDateTime::currentDateTimeUtc());
+            deliverDueMail(db, m_smtp, QDateTime::currentDateTimeUtc(), [this] {
+                const std::lock_guard stopLock(m_mutex);
+                return m_stop;
+            });
         } catch (const RemoteError &e) {
             qWarning("mail delivery: %s", qPrintable(e.message()));
         }

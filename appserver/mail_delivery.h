@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -46,16 +47,21 @@ qint64 queueDealerMail(QSqlDatabase &db, const QVariant &userId, const QVariant 
 QByteArray composeMail(const SmtpSettings &smtp, qint64 id, const QString &subject, const QString &body,
                        const QDateTime &date);
 
+// Asked during a delivery: true abandons it (the server is shutting down).
+using StopCheck = std::function<bool()>;
+
 // Sends one composed message to the dealer; the server's or the transport's complaint on failure.
-std::optional<QString> sendMail(const SmtpSettings &smtp, const QByteArray &message);
+std::optional<QString> sendMail(const SmtpSettings &smtp, const QByteArray &message, const StopCheck &stopping = {});
 
 struct DeliveryPass {
     int sent = 0;
     int failed = 0;
 };
 
-// Tries every unsent outbox row whose next try is due at `now`, oldest first.
-DeliveryPass deliverDueMail(QSqlDatabase &db, const SmtpSettings &smtp, const QDateTime &now);
+// Tries every unsent outbox row whose next try is due at `now`, oldest first. A delivery abandoned
+// by `stopping` leaves its row as it was.
+DeliveryPass deliverDueMail(QSqlDatabase &db, const SmtpSettings &smtp, const QDateTime &now,
+                            const StopCheck &stopping = {});
 
 // Runs deliverDueMail on a thread of its own at start and every pollSeconds, until destroyed.
 class MailDelivery {

@@ -177,10 +177,7 @@ void PeerConnection::deliver(WorkerAnswer answer)
         m_login = std::move(*answer.login);
     if (answer.tailSource) {
         // The frame announces the whole stream; its bytes follow as the peer takes them.
-        QByteArray header(wire::kFrameHeaderBytes, Qt::Uninitialized);
-        qToBigEndian<quint32>(quint32(answer.head.size() + answer.tailLength), header.data());
-        m_socket->write(header);
-        m_socket->write(answer.head);
+        send(answer.head, {}, answer.tailLength);
         m_stream = std::move(answer.tailSource);
         m_streamLeft = answer.tailLength;
         m_closeAfterStream = answer.close;
@@ -235,10 +232,10 @@ void PeerConnection::pumpStream()
     answered(m_closeAfterStream);
 }
 
-void PeerConnection::send(const QByteArray &head, const QByteArray &tail)
+void PeerConnection::send(const QByteArray &head, const QByteArray &tail, qint64 streamLength)
 {
     QByteArray header(wire::kFrameHeaderBytes, Qt::Uninitialized);
-    qToBigEndian<quint32>(quint32(head.size() + tail.size()), header.data());
+    qToBigEndian<quint32>(quint32(head.size() + tail.size() + streamLength), header.data());
     m_socket->write(header);
     m_socket->write(head);
     if (!tail.isEmpty())

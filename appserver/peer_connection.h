@@ -61,7 +61,8 @@ private:
     void beginAfterHandshake();
     void readFrames();
     void frameComplete();
-    void send(const QByteArray &head, const QByteArray &tail = {});
+    // One frame: head, tail, and room for streamLength bytes that pumpStream sends after them.
+    void send(const QByteArray &head, const QByteArray &tail = {}, qint64 streamLength = 0);
     void closeAfterSending();
     void pumpStream();
     void answered(bool close);

@@ -5,6 +5,7 @@
 #include "server/stream_result.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -22,24 +23,54 @@ const QByteArray &payload()
     return bytes;
 }
 
+QTemporaryDir &benchDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+RpcServer *startServer(const QString &name, MethodRegistry r)
+{
+    ServerConfig config;
+    config.port = 0;
+    config.databasePath = benchDir().filePath(name);
+    config.workerThreads = 64;
+    auto *srv = new RpcServer(config, std::move(r));
+    srv->start();
+    return srv;
+}
+
 // The reference server with just the methods measured here; no database work on the hot path.
 RpcServer &server()
 {
-    static QTemporaryDir dir;
     static RpcServer *instance = [] {
-        ServerConfig config;
-        config.port = 0;
-        config.databasePath = dir.filePath(QStringLiteral("bench.sqlite"));
-        config.workerThreads = 64;
         MethodRegistry r;
         r.add([](CallContext &, rpc::EchoString &args) { args.result = args.Value; });
         r.add([](CallContext &, rpc::DosyaIndir &args) {
             args.size = kStreamBytes;
             args.result = payload();
         });
-        auto *srv = new RpcServer(config, std::move(r));
-        srv->start();
-        return srv;
+        return startServer(QStringLiteral("bench.sqlite"), std::move(r));
+    }();
+    return *instance;
+}
+
+// The same download read from a file as it is sent, as documents are (a sparse file: no disk).
+RpcServer &fileServer()
+{
+    static RpcServer *instance = [] {
+        const QString path = benchDir().filePath(QStringLiteral("document.bin"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(kStreamBytes))
+            qFatal("cannot make %s", qPrintable(path));
+        MethodRegistry r;
+        r.add([path](CallContext &ctx, rpc::DosyaIndir &args) {
+            auto source = std::make_shared<QFile>(path);
+            source->open(QIODevice::ReadOnly);
+            args.size = source->size();
+            ctx.streamResultFrom(std::move(source), args.size);
+        });
+        return startServer(QStringLiteral("bench-file.sqlite"), std::move(r));
     }();
     return *instance;
 }
@@ -129,9 +160,9 @@ void BM_PlainSocketRoundTrip(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_StreamDownload(benchmark::State &state)
+void download(benchmark::State &state, quint16 port)
 {
-    const ConnectionSettings settings = localSettings(server().port());
+    const ConnectionSettings settings = localSettings(port);
     for (auto _ : state) {
         RemoteConnection c(settings);
         c.open();
@@ -143,6 +174,16 @@ void BM_StreamDownload(benchmark::State &state)
             state.SkipWithError("short stream");
     }
     state.SetBytesProcessed(state.iterations() * kStreamBytes);
+}
+
+void BM_StreamDownload(benchmark::State &state)
+{
+    download(state, server().port());
+}
+
+void BM_FileStreamDownload(benchmark::State &state)
+{
+    download(state, fileServer().port());
 }
 
 void BM_PlainSocketCopy(benchmark::State &state)
@@ -165,6 +206,7 @@ void BM_PlainSocketCopy(benchmark::State &state)
 BENCHMARK(BM_CallRoundTrip)->Threads(50)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_PlainSocketRoundTrip)->Threads(50)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_StreamDownload)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FileStreamDownload)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlainSocketCopy)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -329,6 +329,27 @@ private slots:
         QCOMPARE(decodedSubject(m_sink.received().at(1).data), QStringLiteral("İkinci"));
     }
 
+    // A server shutting down does not wait for an SMTP server that holds its answer back; the
+    // abandoned mail stays due as it was.
+    void shutdownAbandonsAHeldDelivery()
+    {
+        const qint64 id = sendThroughServer(QStringLiteral("Teslimat"), QStringLiteral("Acil"));
+        std::atomic<bool> connected{false};
+        FaultServer silent([&connected](QTcpSocket &s) {
+            connected = true;
+            s.waitForReadyRead(15000);   // no greeting: until the client gives up
+        });
+        SmtpSettings smtp = settings();
+        smtp.url = QStringLiteral("smtp://127.0.0.1:%1").arg(silent.port());
+        auto delivery = std::make_unique<MailDelivery>(m_server->config(), smtp);
+        QTRY_VERIFY(connected);
+        auto stopped = std::async(std::launch::async, [&delivery] { delivery.reset(); });
+        QVERIFY(stopped.wait_for(std::chrono::seconds(5)) == std::future_status::ready);
+        const Row r = row(id);
+        QVERIFY(!r.sent);
+        QCOMPARE(r.attempts, 0);
+    }
+
     void unusableSettingsAreRefused_data()
     {
         QTest::addColumn<QString>("url");
