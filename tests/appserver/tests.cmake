@@ -41,3 +41,6 @@ morvatek_add_test(tst_appserver_access
 morvatek_add_test(tst_history_methods
   SOURCES appserver/tst_history_methods.cpp
   LIBS morvatek_core morvatek_demo)
+morvatek_add_test(tst_stock_search
+  SOURCES appserver/tst_stock_search.cpp
+  LIBS morvatek_demo)
