@@ -209,13 +209,12 @@ std::unique_ptr<MemTable> searchStock(QSqlDatabase &db, QStringView text, double
     if (!merge.full())
         collect(nameTier(db, query), merge);
 
-    QString ids;
+    QStringList ids;
     for (const qint64 id : merge.ids())
-        ids += (ids.isEmpty() ? u'[' : u',') % QString::number(id);
-    ids += ids.isEmpty() ? QStringLiteral("[]") : QStringLiteral("]");
+        ids.append(QString::number(id));
     QSqlQuery q = runQuery(db, kSelect % QStringLiteral(" FROM json_each(?) j CROSS JOIN stock_items s ON s.id = j.value"
                                                         " ORDER BY j.key"),
-                           {ids});
+                           {u'[' % ids.join(u',') % u']'});
     return stockTable(q, kSearchColumns, discountRate);
 }
 

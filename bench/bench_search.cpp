@@ -4,7 +4,8 @@
 // tiers, ordering and row cap. Three query sets: typical counter searches, random 3-6 letter pieces
 // of names and codes drawn from the catalogue, and searches of several words in any order. The median
 // and 95th percentile of the single queries are reported per set and per way, with the index's size
-// and build time.
+// and build time. Each query is timed by the wall clock and by the thread's processor time: on a
+// machine shared with other work the second shows what the search itself costs.
 #include "database.h"
 #include "demo_seed.h"
 #include "search_text.h"
@@ -15,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <ctime>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -49,7 +51,8 @@ QuerySet wordQueries()
                       QStringLiteral("KAPI KOLU IC"), QStringLiteral("SZ 1.3"), QStringLiteral("MJT DOBLO SETI")}};
 }
 
-// Random pieces of the names and codes of random items, as a clerk types part of what he sees.
+// Random pieces of 3-6 characters of one word of the name or the code of random items, as a clerk
+// types part of what he sees.
 QuerySet pieceQueries(int count)
 {
     QuerySet set{"pieces", {}};
@@ -59,10 +62,11 @@ QuerySet pieceQueries(int count)
     while (q.next())
         texts << q.value(0).toString() << q.value(1).toString();
     while (set.queries.size() < count) {
-        const QString text = searchKey(texts.at(rng.bounded(int(texts.size())))).toUpper();
+        const QStringList words = searchKey(texts.at(rng.bounded(int(texts.size())))).toUpper().split(u' ');
+        const QString &text = words.at(rng.bounded(int(words.size())));
         const int length = rng.bounded(3, 7);
         const QString piece = text.mid(rng.bounded(int(std::max<qsizetype>(1, text.size() - length + 1))), length);
-        if (piece.simplified().size() >= kMinSearchLength && !set.queries.contains(piece))
+        if (piece.size() >= kMinSearchLength && !set.queries.contains(piece))
             set.queries.append(piece);
     }
     return set;
@@ -73,6 +77,13 @@ struct Figures {
     double p95 = 0;
 };
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 Figures figures(std::vector<double> ms)
 {
     if (ms.empty())
@@ -82,22 +93,25 @@ Figures figures(std::vector<double> ms)
     return {at(0.5), at(0.95)};
 }
 
-std::map<std::pair<std::string, int>, Figures> g_figures;   // by set name and StockMatch
+std::map<std::pair<std::string, int>, Figures> g_figures;      // by set name and StockMatch
+std::map<std::pair<std::string, int>, Figures> g_cpuFigures;   // the same in processor time
 std::map<QString, std::pair<double, double>> g_queryMs;    // median index and scan ms of each query
 std::map<QString, qsizetype> g_rows;
 
 void runSet(benchmark::State &state, const QuerySet &set, StockMatch how)
 {
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     std::map<QString, std::vector<double>> perQuery;
     qint64 rows = 0;
     int next = 0;
     for (auto _ : state) {
         const QString &text = set.queries.at(next++ % set.queries.size());
         QElapsedTimer timer;
+        const double cpuStart = threadCpuMs();
         timer.start();
         const std::unique_ptr<MemTable> t = searchStock(g_catalogue->db, text, 12.5, how);
         const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+        cpu.push_back(threadCpuMs() - cpuStart);
         rows += t->rowCount();
         g_rows[text] = t->rowCount();
         perQuery[text].push_back(elapsed);
@@ -107,9 +121,13 @@ void runSet(benchmark::State &state, const QuerySet &set, StockMatch how)
     for (const auto &[text, times] : perQuery)
         (how == StockMatch::Index ? g_queryMs[text].first : g_queryMs[text].second) = figures(times).median;
     const Figures f = figures(ms);
+    const Figures c = figures(cpu);
     g_figures[{set.name, int(how)}] = f;
+    g_cpuFigures[{set.name, int(how)}] = c;
     state.counters["median_ms"] = f.median;
     state.counters["p95_ms"] = f.p95;
+    state.counters["cpu_median_ms"] = c.median;
+    state.counters["cpu_p95_ms"] = c.p95;
     state.counters["rows_per_query"] = double(rows) / double(ms.size());
 }
 
@@ -164,14 +182,16 @@ int main(int argc, char **argv)
 
     std::printf("catalogue: %d items seeded in %.1f s (items %.0f MB); search index rebuilt in %.1f s, %.0f MB\n",
                 options.stockItems, seedSeconds, itemsMb, buildSeconds, indexMb);
-    std::printf("%-8s %22s %22s %16s\n", "set", "index p50 / p95 ms", "LIKE scan p50 / p95 ms", "scan/index p95");
-    for (const QuerySet &set : sets) {
-        const Figures index = g_figures[{set.name, int(StockMatch::Index)}];
-        const Figures scan = g_figures[{set.name, int(StockMatch::Scan)}];
-        if (index.median > 0 && scan.median > 0)
-            std::printf("%-8s %10.1f / %9.1f %10.1f / %9.1f %15.1fx\n", set.name, index.median, index.p95, scan.median,
-                        scan.p95, scan.p95 / index.p95);
-    }
+    std::printf("%-12s %22s %22s %16s\n", "set", "index p50 / p95 ms", "LIKE scan p50 / p95 ms", "scan/index p95");
+    for (auto *clock : {&g_figures, &g_cpuFigures})
+        for (const QuerySet &set : sets) {
+            const Figures index = (*clock)[{set.name, int(StockMatch::Index)}];
+            const Figures scan = (*clock)[{set.name, int(StockMatch::Scan)}];
+            if (index.median > 0 && scan.median > 0)
+                std::printf("%-7s %-4s %10.1f / %9.1f %10.1f / %9.1f %15.1fx\n", set.name,
+                            clock == &g_figures ? "wall" : "cpu", index.median, index.p95, scan.median, scan.p95,
+                            scan.p95 / index.p95);
+        }
     std::printf("%-20s %6s %10s %10s\n", "query", "rows", "index ms", "scan ms");
     for (const QuerySet &set : sets)
         for (const QString &text : set.queries)
