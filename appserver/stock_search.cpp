@@ -214,7 +214,7 @@ std::unique_ptr<MemTable> searchStock(QSqlDatabase &db, QStringView text, double
         ids.append(QString::number(id));
     QSqlQuery q = runQuery(db, kSelect % QStringLiteral(" FROM json_each(?) j CROSS JOIN stock_items s ON s.id = j.value"
                                                         " ORDER BY j.key"),
-                           {u'[' % ids.join(u',') % u']'});
+                           {QString(u'[' % ids.join(u',') % u']')});
     return stockTable(q, kSearchColumns, discountRate);
 }
 
