@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "server/remote_error.h"
+#include "stock_search_schema.h"
 
 #include <QSqlError>
 #include <QThread>
@@ -350,6 +351,16 @@ constexpr const char *kV7[] = {
     "CREATE INDEX statement_entries_customer ON statement_entries(customer_id, booked_at, id)",
 };
 
+// Version 10: the stock search index ranked in name order (stock_search_schema.h) replaces the one of
+// version 4.
+constexpr const char *kV10[] = {
+    "DROP TRIGGER stock_search_insert",
+    "DROP TRIGGER stock_search_delete",
+    "DROP TRIGGER stock_search_update",
+    "DROP TABLE stock_search",
+    MORVATEK_STOCK_SEARCH_SCHEMA,
+};
+
 constexpr Migration kMigrations[] = {
     {1, kV1},
     {2, kV2},
@@ -360,6 +371,7 @@ constexpr Migration kMigrations[] = {
     {8, kV8},
     {9, kV9},
     {7, kV7},
+    {10, kV10},
 };
 
 } // namespace

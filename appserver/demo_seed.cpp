@@ -9,6 +9,7 @@
 #include "demo_sales.h"
 #include "login/workstation.h"
 #include "server/remote_error.h"
+#include "stock_search.h"
 
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -125,7 +126,9 @@ void seedDemo(QSqlDatabase &db, const DemoOptions &options)
         seedAccounts(db);
         if (options.bindThisWorkstation)
             bindThisWorkstation(db);
+        pauseStockSearch(db);
         seedStock(db, options);
+        rebuildStockSearch(db);
         seedDemoOrdering(db);
         seedDemoInfo(db);
         seedDemoSales(db);

@@ -1,7 +1,7 @@
 #include "stock_search.h"
 
 #include "database.h"
-#include "search_text.h"
+#include "stock_search_schema.h"
 #include "server/remote_error.h"
 #include "money/line_pricing.h"
 #include "money/number_format.h"
@@ -111,14 +111,125 @@ std::unique_ptr<MemTable> stockTable(QSqlQuery &q, std::span<const char *const> 
     return table;
 }
 
-QString likePattern(const QString &key)
+QString likePattern(const QString &word)
 {
-    QString escaped = key;
+    QString escaped = word;
     escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
     return u'%' % escaped % u'%';
 }
 
+QString ftsPhrase(const QString &word)
+{
+    QString quoted = word;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' % quoted % u'"';
+}
+
+// Appends the ids a query returns until the result is full.
+void collect(QSqlQuery &&q, TierMerge &merge)
+{
+    while (q.next() && merge.add(q.value(0).toLongLong())) {
+    }
+}
+
+// The baseline: every row's text read and compared, ordered as the search orders.
+std::unique_ptr<MemTable> scanSearch(QSqlDatabase &db, const StockQuery &query, double discountRate)
+{
+    QString where;
+    QVariantList values;
+    for (const QString &word : query.words) {
+        where += QLatin1String(where.isEmpty() ? " WHERE" : " AND") % QStringLiteral(" s.search_text LIKE ? ESCAPE '\\'");
+        values.append(likePattern(word));
+    }
+    values << query.key << int(query.key.size()) << query.key << kMaxSearchRows;
+    QSqlQuery q = runQuery(db, kSelect % QStringLiteral(" FROM stock_items s") % where
+                                   % QStringLiteral(" ORDER BY CASE WHEN lower(s.code) = ? THEN 0"
+                                                    " WHEN substr(lower(s.code), 1, ?) = ? THEN 1 ELSE 2 END,"
+                                                    " s.name, s.id LIMIT ?"),
+                           values);
+    return stockTable(q, kSearchColumns, discountRate);
+}
+
+// The matches of every word, in rank (name) order: the trigram index finds the items holding the
+// longer words, and the shorter ones, which it cannot look up, are checked on each item's text.
+// With no longer word at all, the items are read in rank order.
+QSqlQuery nameTier(QSqlDatabase &db, const StockQuery &query)
+{
+    QStringList indexed;
+    QString filter;
+    QVariantList values;
+    for (const QString &word : query.words) {
+        if (trigramWord(word)) {
+            indexed.append(word);
+        } else {
+            filter += QStringLiteral(" AND instr(s.search_text, ?) > 0");
+            values.append(word);
+        }
+    }
+    values.append(kMaxSearchRows);
+    if (indexed.isEmpty())
+        return runQuery(db, QStringLiteral("SELECT s.id FROM stock_items s WHERE s.search_rank IS NOT NULL") % filter
+                                % QStringLiteral(" ORDER BY s.search_rank LIMIT ?"),
+                        values);
+    values.prepend(ftsQuery(indexed));
+    return runQuery(db, QStringLiteral("SELECT s.id FROM stock_search f JOIN stock_items s ON s.search_rank = f.rowid"
+                                       " WHERE stock_search MATCH ?")
+                            % filter % QStringLiteral(" ORDER BY f.rowid LIMIT ?"),
+                    values);
+}
+
 } // namespace
+
+QString ftsQuery(const QStringList &words)
+{
+    QStringList phrases;
+    for (const QString &word : words)
+        phrases.append(ftsPhrase(word));
+    return phrases.join(QStringLiteral(" AND "));
+}
+
+std::unique_ptr<MemTable> searchStock(QSqlDatabase &db, QStringView text, double discountRate, StockMatch how)
+{
+    const StockQuery query = parseStockQuery(text);
+    if (how == StockMatch::Scan)
+        return scanSearch(db, query, discountRate);
+    TierMerge merge;
+    // Codes are ASCII, so SQLite's lower() brings them to the key's form. Both code tiers read only
+    // the covering index; within one code it is already in rank order.
+    collect(runQuery(db, QStringLiteral("SELECT id FROM stock_items INDEXED BY stock_items_code_rank"
+                                        " WHERE lower(code) = ? ORDER BY search_rank LIMIT ?"),
+                     {query.key, kMaxSearchRows}),
+            merge);
+    if (!merge.full())
+        collect(runQuery(db, QStringLiteral("SELECT id FROM stock_items INDEXED BY stock_items_code_rank"
+                                            " WHERE lower(code) > ? AND lower(code) < ? || char(1114111)"
+                                            " ORDER BY search_rank LIMIT ?"),
+                         {query.key, query.key, kMaxSearchRows}),
+                merge);
+    if (!merge.full())
+        collect(nameTier(db, query), merge);
+
+    QStringList ids;
+    for (const qint64 id : merge.ids())
+        ids.append(QString::number(id));
+    QSqlQuery q = runQuery(db, kSelect % QStringLiteral(" FROM json_each(?) j CROSS JOIN stock_items s ON s.id = j.value"
+                                                        " ORDER BY j.key"),
+                           {QString(u'[' % ids.join(u',') % u']')});
+    return stockTable(q, kSearchColumns, discountRate);
+}
+
+void pauseStockSearch(QSqlDatabase &db)
+{
+    setSetting(db, QStringLiteral("stock_search_paused"), QStringLiteral("1"));
+}
+
+void rebuildStockSearch(QSqlDatabase &db)
+{
+    runQuery(db, QStringLiteral("DELETE FROM settings WHERE key = 'stock_search_paused'"));
+    runQuery(db, QStringLiteral(MORVATEK_STOCK_SEARCH_EMPTY));
+    runQuery(db, QStringLiteral(MORVATEK_STOCK_RENUMBER));
+    runQuery(db, QStringLiteral(MORVATEK_STOCK_REFILL_EXCEPT("NULL")));
+}
 
 QString costText(double cost, const QString &currency)
 {
@@ -129,32 +240,6 @@ double customerDiscount(QSqlDatabase &db, qint64 customerId)
 {
     QSqlQuery q = runQuery(db, QStringLiteral("SELECT discount_rate FROM customers WHERE id = ?"), {customerId});
     return q.next() ? q.value(0).toDouble() : 0.0;
-}
-
-QString ftsPhrase(const QString &key)
-{
-    QString quoted = key;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' % quoted % u'"';
-}
-
-std::unique_ptr<MemTable> searchStock(QSqlDatabase &db, QStringView text, double discountRate, StockMatch how)
-{
-    const QString key = searchKey(text.trimmed());
-    if (key.size() < kMinSearchLength)
-        throw RemoteError(QStringLiteral("Arama için en az %1 harf giriniz.").arg(kMinSearchLength),
-                          QStringLiteral("InvalidParameter"));
-    const QString from = how == StockMatch::Index
-        ? QStringLiteral(" FROM stock_search f JOIN stock_items s ON s.id = f.rowid WHERE stock_search MATCH ?")
-        : QStringLiteral(" FROM stock_items s WHERE s.search_text LIKE ? ESCAPE '\\'");
-    // Codes are ASCII, so SQLite's lower() brings them to the key's form.
-    const QString order = QStringLiteral(
-        " ORDER BY CASE WHEN lower(s.code) = ? THEN 0 WHEN substr(lower(s.code), 1, ?) = ? THEN 1 ELSE 2 END,"
-        " s.name, s.id LIMIT ?");
-    QSqlQuery q = runQuery(db, kSelect % from % order,
-                           {how == StockMatch::Index ? ftsPhrase(key) : likePattern(key), key, int(key.size()), key,
-                            kMaxSearchRows});
-    return stockTable(q, kSearchColumns, discountRate);
 }
 
 std::unique_ptr<MemTable> listStock(QSqlDatabase &db, StockList list, double discountRate)

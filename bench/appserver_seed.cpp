@@ -1,10 +1,12 @@
 // Seeding the demo catalogue (bench_appserver_seed --benchmark_filter=... ; argument: stock items).
-// Baseline: the same number of rows with only an id, inserted the same way, so the ratio shows what
-// generating and storing a full catalogue row costs on top of SQLite's own per-row work;
+// Baseline: the same number of rows with only an id, inserted the same way with the search index
+// paused, so the ratio shows what generating and storing a full catalogue row, and ranking and
+// indexing it for the search at the end of the load, cost on top of SQLite's own per-row work;
 // BM_GenerateOnly is the generation alone.
 #include "database.h"
 #include "demo_catalogue.h"
 #include "demo_seed.h"
+#include "stock_search.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -35,6 +37,7 @@ void BM_BareInsert(benchmark::State &state)
         FreshDatabase f(++g_run);
         state.ResumeTiming();
         inTransaction(f.db, [&] {
+            pauseStockSearch(f.db);
             QSqlQuery q(f.db);
             q.prepare(QStringLiteral("INSERT INTO stock_items (id, code, name, search_text) VALUES (?, '', '', '')"));
             for (qint64 id = 1; id <= state.range(0); ++id) {

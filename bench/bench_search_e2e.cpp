@@ -1,8 +1,9 @@
 // A stock search from Enter in araedit to the rows painted in the grid, against the reference
-// server in-process whose Pelvander answers 1,000 stock-shaped rows. Each phase is timed where it
+// server in-process searching a demo catalogue of MORVATEK_BENCH_ITEMS items (default 1,000,000)
+// with its real Pelvander; every query finds the full 1,000 rows. Each phase is timed where it
 // happens and reported as a median (ms), so the slowest part shows:
-//   server    Pelvander's handler on the server
-//   decode    decoding the same table from its wire bytes (measured here, same data)
+//   server    the same search run beside the call on the server's database (searchStock)
+//   decode    decoding a table of as many stock-shaped rows from its wire bytes (measured here)
 //   transfer  the remote call minus server and decode: encoding, the socket both ways, framing
 //   connect   BaglantiKur (open and hello) on the clone
 //   fill      TabloyaAktar and FormatAyarla
@@ -14,7 +15,10 @@
 #include "catalogue/stock_list.h"
 #include "catalogue/stock_rows.h"
 #include "login/dialog_script.h"
+#include "demo_seed.h"
+#include "methods_catalogue.h"
 #include "methods_core.h"
+#include "stock_search.h"
 #include "server/baglanti_kur.h"
 #include "support/test_server.h"
 #include "table/table_codec.h"
@@ -24,32 +28,43 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <algorithm>
-#include <atomic>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int kRows = 1000;
-std::atomic<qint64> serverNs{0};
+
+const QString kQueries[] = {QStringLiteral("BALATA"), QStringLiteral("FREN CLIO"), QStringLiteral("FILTRE"),
+                           QStringLiteral("ON AMORTISOR"), QStringLiteral("ROT"), QStringLiteral("DOBLO 1.3")};
 
 MethodRegistry registry()
 {
     MethodRegistry r;
     registerCoreMethods(r);
-    r.add([](CallContext &ctx, rpc::Pelvander &args) {
-        ctx.customerFor(args.bilgi ? args.bilgi->CARINO : 0);
-        QElapsedTimer timer;
-        timer.start();
-        args.result = stockRows(kRows);
-        serverNs = timer.nsecsElapsed();
-    });
+    registerCatalogueMethods(r);
     return r;
+}
+
+void seedCatalogue(QSqlDatabase &db)
+{
+    DemoOptions options;
+    options.stockItems = qEnvironmentVariableIntValue("MORVATEK_BENCH_ITEMS");
+    if (options.stockItems <= 0)
+        options.stockItems = 1000000;
+    options.bindThisWorkstation = false;
+    seedDemo(db, options);
 }
 
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double p95(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, std::size_t(0.95 * double(v.size() - 1) + 0.5))];
 }
 
 double ms(qint64 ns)
@@ -76,7 +91,8 @@ double decodeMs()
 
 void BM_SearchEnterToRows(benchmark::State &state)
 {
-    TestServer server(registry());
+    TestServer server(registry(), seedCatalogue);
+    QSqlDatabase db = openThreadDatabase(server.config());
     appConfig().serverPublicAddress = QStringLiteral("127.0.0.1");
     appConfig().port = server.settings().Port;
     DialogScript dialogs;   // the start-up's unsupported calls answer quietly
@@ -92,9 +108,11 @@ void BM_SearchEnterToRows(benchmark::State &state)
     form.show();
     StockListScreen &screen = *form.stockList;
     std::vector<double> total, m_server, decode, transfer, connect, fill, display;
+    int next = 0;
     for (auto _ : state) {
+        const QString &query = kQueries[next++ % std::size(kQueries)];
         QSignalSpy finished(&screen, &StockListScreen::searchFinished);
-        form.araedit->setText(QStringLiteral("BALATA"));
+        form.araedit->setText(query);
         QElapsedTimer timer;
         timer.start();
         screen.Ara();
@@ -106,6 +124,10 @@ void BM_SearchEnterToRows(benchmark::State &state)
         state.SetIterationTime(elapsed / 1000.0);
         const LoadPhases &p = screen.lastPhases();
         const double decoded = decodeMs();
+        QElapsedTimer search;
+        search.start();
+        benchmark::DoNotOptimize(searchStock(db, query, 0));
+        const qint64 serverNs = search.nsecsElapsed();
         total.push_back(elapsed);
         m_server.push_back(ms(serverNs));
         decode.push_back(decoded);
@@ -114,9 +136,10 @@ void BM_SearchEnterToRows(benchmark::State &state)
         fill.push_back(ms(p.fillNs));
         display.push_back(ms(screen.lastDisplayNs()));
         if (form.stockList->table().rowCount() != kRows)
-            state.SkipWithError("wrong row count");
+            state.SkipWithError(qPrintable(query + QStringLiteral(": not the full row count")));
     }
     state.counters["enter_to_rows_ms"] = median(total);
+    state.counters["enter_to_rows_p95_ms"] = p95(total);
     state.counters["server_ms"] = median(m_server);
     state.counters["transfer_ms"] = median(transfer);
     state.counters["decode_ms"] = median(decode);
@@ -125,7 +148,7 @@ void BM_SearchEnterToRows(benchmark::State &state)
     state.counters["display_ms"] = median(display);
     state.counters["enter_to_rows/decode"] = median(total) / std::max(median(decode), 1e-6);
 }
-BENCHMARK(BM_SearchEnterToRows)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchEnterToRows)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

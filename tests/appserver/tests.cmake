@@ -44,3 +44,6 @@ morvatek_add_test(tst_history_methods
 morvatek_add_test(tst_mail_delivery
   SOURCES appserver/tst_mail_delivery.cpp
   LIBS morvatek_core morvatek_appserver)
+morvatek_add_test(tst_stock_search
+  SOURCES appserver/tst_stock_search.cpp
+  LIBS morvatek_demo)
