@@ -1,7 +1,9 @@
 // The shared grid over a 100,000 x 34 stock-shaped table against the plain Qt way, a
 // QStandardItemModel in a QTableView filtered and sorted through a QSortFilterProxyModel:
-// attaching (model reset + first paint of a 1366 x 768 view), filtering one column, sorting one
-// column (each sort a full one: two text columns in turn), and the memory each holds. Medians, their ratios, in one run:
+// attaching (model reset + first paint of a 1366 x 768 view), filtering one column, sorting
+// (the first sort of a column, sorting it again, changing direction; the proxy is put back to
+// source order before each of its sorts, so that every one of them really sorts), and the memory
+// each holds. Medians, their ratios, in one run (a Release build):
 //   QT_QPA_PLATFORM=offscreen bench_grid
 #include "stock_shape.h"
 #include "table/memtable.h"
@@ -24,7 +26,10 @@ namespace {
 
 using namespace stock_shape;
 
-constexpr int kBrandColumn = 2;   // the filtered and sorted text column
+constexpr int kBrandColumn = 2;   // the filtered text column
+// The sorted columns: codes (all but unique), names (32 texts), brands (10), names with a
+// number (all but unique, long shared beginnings) and a price.
+constexpr int kCodeColumn = 0, kNameColumn = 1, kNumberedNameColumn = 3, kPriceColumn = kTexts + kInts;
 const QSize kViewport(1366, 768);
 
 qint64 residentBytes()
@@ -58,6 +63,10 @@ void fillStock(MemTable &table)
             case 0: v = "MRV-" + QByteArray::number(100000 + quint64(pick(899999))); break;
             case 1: v = QByteArray(parts[pick(parts.size())]) + ' ' + vehicles[pick(vehicles.size())]; break;
             case kBrandColumn: v = brands[pick(brands.size())]; break;
+            case kNumberedNameColumn:
+                v = QByteArray(parts[pick(parts.size())]) + ' ' + vehicles[pick(vehicles.size())] + " #"
+                  + QByteArray::number(quint64(pick(1000000)));
+                break;
             default: v = QByteArray::number(quint64(pick(9))) + "K0 " + QByteArray::number(100 + quint64(pick(899)));
             }
             table.setTextUtf8(row, c, v);
@@ -105,14 +114,16 @@ struct Fixture {
         for (int r = 0; r < kRows; ++r) {
             for (int c = 0; c < table.columnCount(); ++c) {
                 auto *item = new QStandardItem(table.displayText(r, c));
-                if (table.column(c).type != ColumnType::Text)
-                    item->setData(table.value(r, c), Qt::UserRole);
+                // Sorted by value: numbers as numbers, texts as the shown (shared) string.
+                item->setData(table.column(c).type != ColumnType::Text ? table.value(r, c) : QVariant(item->text()),
+                              Qt::UserRole);
                 items->setItem(r, c, item);
             }
         }
         proxy = std::make_unique<QSortFilterProxyModel>();
         proxy->setSourceModel(items.get());
         proxy->setFilterKeyColumn(kBrandColumn);
+        proxy->setSortRole(Qt::UserRole);
         view = std::make_unique<QTableView>();
         view->resize(kViewport);
         view->setModel(proxy.get());
@@ -174,26 +185,87 @@ void plainFilter(benchmark::State &state)
     }
 }
 
-void gridSort(benchmark::State &state)
+// Sorting: what a click on a header costs the model and the view's reset, without the repaint
+// (the same for both). The grid ranks a column on its first sort after an attach and keeps them.
+void unsorted(Fixture &f)
+{
+    f.grid->model()->sort(-1);
+    f.grid->setTable(&f.table);   // drops the ranks
+    f.proxy->sort(-1);            // back to source order
+}
+
+void gridFirstSort(benchmark::State &state)
 {
     Fixture &f = fixture();
-    int column = 0;
+    const int column = int(state.range(0));
     for (auto _ : state) {
-        column = column == 1 ? 3 : 1;
+        state.PauseTiming();
+        unsorted(f);
+        state.ResumeTiming();
         f.grid->model()->sort(column);
-        benchmark::DoNotOptimize(f.grid->grab());
     }
 }
 
-void plainSort(benchmark::State &state)
+void plainFirstSort(benchmark::State &state)
 {
     Fixture &f = fixture();
-    int column = 0;
+    const int column = int(state.range(0));
     for (auto _ : state) {
-        column = column == 1 ? 3 : 1;
+        state.PauseTiming();
+        unsorted(f);
+        state.ResumeTiming();
         f.proxy->sort(column);
-        benchmark::DoNotOptimize(f.view->grab());
     }
+}
+
+// Sorting an already ranked column again: as after a click on another column and back.
+void gridResort(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const int column = int(state.range(0));
+    unsorted(f);
+    f.grid->model()->sort(column);
+    for (auto _ : state)
+        f.grid->model()->sort(column);
+}
+
+void gridDirection(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const int column = int(state.range(0));
+    unsorted(f);
+    f.grid->model()->sort(column);
+    Qt::SortOrder order = Qt::AscendingOrder;
+    for (auto _ : state) {
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        f.grid->model()->sort(column, order);
+    }
+}
+
+// The proxy keeps nothing between sorts: each change of direction sorts again in full.
+void plainDirection(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const int column = int(state.range(0));
+    unsorted(f);
+    f.proxy->sort(column);
+    Qt::SortOrder order = Qt::AscendingOrder;
+    for (auto _ : state) {
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        f.proxy->sort(column, order);
+    }
+}
+
+const std::vector<std::pair<int, const char *>> kSortColumns{{kCodeColumn, "codes"},
+                                                             {kNameColumn, "names"},
+                                                             {kBrandColumn, "brands"},
+                                                             {kNumberedNameColumn, "numbered names"},
+                                                             {kPriceColumn, "prices"}};
+
+void sortColumns(benchmark::internal::Benchmark *bench)
+{
+    for (const auto &[column, name] : kSortColumns)
+        bench->Arg(column);
 }
 
 #define GRID_BENCH(fn) BENCHMARK(fn)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
@@ -201,8 +273,11 @@ GRID_BENCH(gridAttach);
 GRID_BENCH(plainAttach);
 GRID_BENCH(gridFilter);
 GRID_BENCH(plainFilter);
-GRID_BENCH(gridSort);
-GRID_BENCH(plainSort);
+GRID_BENCH(gridFirstSort)->Apply(sortColumns);
+GRID_BENCH(plainFirstSort)->Apply(sortColumns);
+GRID_BENCH(gridResort)->Apply(sortColumns);
+GRID_BENCH(gridDirection)->Apply(sortColumns);
+GRID_BENCH(plainDirection)->Apply(sortColumns);
 
 // Keeps the medians so that the ratios can be printed after the runs.
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -211,12 +286,30 @@ public:
     {
         for (const Run &run : runs) {
             if (run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+                medians[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
+                    run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> medians;
 };
+
+// The baseline's sorts must be real ones: after a sort its rows are in order and no longer in
+// the source's.
+bool baselineSorts()
+{
+    Fixture &f = fixture();
+    unsorted(f);
+    f.proxy->sort(kCodeColumn);
+    bool moved = false;
+    for (int row = 1; row < f.proxy->rowCount(); ++row) {
+        const QModelIndex before = f.proxy->index(row - 1, kCodeColumn), at = f.proxy->index(row, kCodeColumn);
+        if (before.data(Qt::UserRole).toString() > at.data(Qt::UserRole).toString())
+            return false;
+        moved = moved || f.proxy->mapToSource(at).row() != row;
+    }
+    return moved;
+}
 
 } // namespace
 
@@ -225,7 +318,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    fixture();
+    if (!baselineSorts()) {
+        std::fprintf(stderr, "the proxy model did not sort: the comparison would be void\n");
+        return 1;
+    }
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -241,8 +337,17 @@ int main(int argc, char **argv)
                 reporter.medians["plainAttach"], ratio("plainAttach", "gridAttach"));
     std::printf("  filter one column:    %6.2f ms vs %8.2f ms  -> %.1fx\n", reporter.medians["gridFilter"],
                 reporter.medians["plainFilter"], ratio("plainFilter", "gridFilter"));
-    std::printf("  sort a text column:   %6.2f ms vs %8.2f ms  -> %.1fx\n", reporter.medians["gridSort"],
-                reporter.medians["plainSort"], ratio("plainSort", "gridSort"));
+    std::printf("sorting, median real time, plain Qt / grid:\n");
+    for (const auto &[column, name] : kSortColumns) {
+        const std::string arg = "/" + std::to_string(column);
+        const double first = reporter.medians["gridFirstSort" + arg], again = reporter.medians["gridResort" + arg],
+                     turn = reporter.medians["gridDirection" + arg], plain = reporter.medians["plainFirstSort" + arg],
+                     plainTurn = reporter.medians["plainDirection" + arg];
+        std::printf("  %-15s first %6.2f ms vs %8.2f ms -> %6.1fx | again %5.2f ms -> %7.1fx | direction %5.2f ms vs "
+                    "%8.2f ms -> %7.1fx\n",
+                    name, first, plain, first > 0 ? plain / first : 0.0, again, again > 0 ? plain / again : 0.0, turn,
+                    plainTurn, turn > 0 ? plainTurn / turn : 0.0);
+    }
     const double mib = 1024.0 * 1024.0;
     std::printf("memory (resident growth): table %.1f MiB + grid %.1f MiB vs item model + proxy + view %.1f MiB -> %.1fx\n",
                 double(f.tableBytes) / mib, double(f.gridBytes) / mib, double(f.itemBytes) / mib,

@@ -152,6 +152,7 @@ void BasketTab::buildGrid()
 {
     cxGridDBTableView1 = new DataGrid;
     cxGridDBTableView1->setObjectName(QStringLiteral("cxGridDBTableView1"));
+    cxGridDBTableView1->view()->setObjectName(QStringLiteral("cxGrid2"));
     cxGridDBTableView1->setFont(tahoma(13));
     cxGridDBTableView1->setColumns(basketColumns());
     cxGridDBTableView1->setRowHeight(40);

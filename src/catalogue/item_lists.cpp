@@ -19,10 +19,12 @@
 
 namespace {
 
-DataGrid *makeGrid(QWidget *sheet, const char *name, const char *family, int pixels, const GridColumns &columns)
+DataGrid *makeGrid(QWidget *sheet, const char *container, const char *name, const char *family, int pixels,
+                   const GridColumns &columns)
 {
     auto *grid = new DataGrid(sheet);
     grid->setObjectName(QLatin1String(name));
+    grid->view()->setObjectName(QLatin1String(container));
     QFont font{QString::fromLatin1(family)};
     font.setPixelSize(pixels);
     grid->setFont(font);
@@ -37,7 +39,7 @@ DataGrid *makeGrid(QWidget *sheet, const char *name, const char *family, int pix
 std::unique_ptr<ItemListScreen> ItemListScreen::newItems(Session &session, TabHost &tabs, QWidget *sheet,
                                                          BusyIndicator *busy)
 {
-    DataGrid *grid = makeGrid(sheet, "cxGridDBTableView5", "Tahoma", 13, newItemsColumns());
+    DataGrid *grid = makeGrid(sheet, "cxGrid6", "cxGridDBTableView5", "Tahoma", 13, newItemsColumns());
     // The columns share the grid's width; rows grow to their text (the list is short).
     grid->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grid->view()->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -50,7 +52,7 @@ std::unique_ptr<ItemListScreen> ItemListScreen::newItems(Session &session, TabHo
 std::unique_ptr<ItemListScreen> ItemListScreen::campaignItems(Session &session, TabHost &tabs, QWidget *sheet,
                                                               BusyIndicator *busy)
 {
-    DataGrid *grid = makeGrid(sheet, "cxGridDBTableViewkampanyali", "Arial", 11, campaignItemsColumns());
+    DataGrid *grid = makeGrid(sheet, "cxkampanyali", "cxGridDBTableViewkampanyali", "Arial", 11, campaignItemsColumns());
     grid->setRowHeight(55);
     grid->setHeaderHeight(40);
     grid->setWeightedSizingOnResize(true);   // cxkampanyaliResize

@@ -87,6 +87,7 @@ void StockListScreen::buildGrid()
 {
     auto *grid = new DataGrid(m_widgets.sheet);
     grid->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    grid->view()->setObjectName(QStringLiteral("cxGrid1"));
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(13);
     grid->setFont(font);

@@ -21,6 +21,7 @@ PreviousOrdersScreen::PreviousOrdersScreen(Session &session, TabHost &tabs, QWid
       m_load(cxGridDBTableView2, busy)
 {
     cxGridDBTableView2->setObjectName(QStringLiteral("cxGridDBTableView2"));
+    cxGridDBTableView2->view()->setObjectName(QStringLiteral("cxGrid3"));
     cxGridDBTableView2->setColumns(history::previousOrderColumns());
     cxGridDBTableView2->setRowHeight(40);
     cxGridDBTableView2->setHeaderHeight(40);

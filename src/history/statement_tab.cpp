@@ -22,6 +22,7 @@ StatementScreen::StatementScreen(Session &session, TabHost &tabs, QWidget *sheet
     : cxGridDBTableView4(new DataGrid(sheet)), m_session(session), m_sheet(sheet), m_load(cxGridDBTableView4, busy)
 {
     cxGridDBTableView4->setObjectName(QStringLiteral("cxGridDBTableView4"));
+    cxGridDBTableView4->view()->setObjectName(QStringLiteral("cxGrid5"));
     QFont font = cxGridDBTableView4->font();
     font.setPixelSize(15);
     cxGridDBTableView4->setFont(font);

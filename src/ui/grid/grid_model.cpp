@@ -1,13 +1,13 @@
 #include "ui/grid/grid_model.h"
 
 #include "table/memtable.h"
+#include "ui/grid/sort_ranks.h"
 
 #include <QFont>
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
 #include <numeric>
-#include <string_view>
 
 namespace {
 
@@ -35,54 +35,6 @@ QString dateText(double days)
 }
 
 const QString kDefaultSumPattern = QStringLiteral("#,###,##0.00");
-
-// A primary-strength Turkish collation key: letters in the Turkish alphabet's order whatever
-// their case (c < ç, g < ğ, ı < i, o < ö, s < ş, u < ü), digits before letters, other signs
-// first. Comparing such keys is a plain array comparison, fast enough for 100,000 rows where a
-// general collator's keys cost several times more.
-char16_t letterWeight(char16_t lower)
-{
-    // Turkish letters slot in after their Latin base letter: base * 2 + 1.
-    switch (lower) {
-    case u'ç': return 2 * ('c' - 'a') + 1;
-    case u'ğ': return 2 * ('g' - 'a') + 1;
-    case u'ı': return 2 * ('i' - 'a') - 1;   // before i
-    case u'ö': return 2 * ('o' - 'a') + 1;
-    case u'ş': return 2 * ('s' - 'a') + 1;
-    case u'ü': return 2 * ('u' - 'a') + 1;
-    default: return lower >= u'a' && lower <= u'z' ? char16_t(2 * (lower - u'a')) : char16_t(0xFFFF);
-    }
-}
-
-char16_t sortWeight(char32_t cp)
-{
-    const char16_t u = cp > 0xFFFF ? char16_t(0xFFFD) : char16_t(cp);
-    const char16_t lower = u == u'I' ? u'ı' : u == u'İ' ? u'i' : (u >= u'A' && u <= u'Z') ? char16_t(u + 32)
-                                                                                          : QChar(u).toLower().unicode();
-    const char16_t letter = letterWeight(lower);
-    if (letter != 0xFFFF)
-        return char16_t(0x2000 + letter);
-    if (u >= u'0' && u <= u'9')
-        return char16_t(0x1000 + (u - u'0'));
-    if (QChar(u).isLetter())
-        return char16_t(0x3000 + qMin<int>(lower, 0xCFFF));
-    return qMin<char16_t>(u, 0x0FFF);
-}
-
-// Appends the key of a UTF-8 text cell straight from the table's arena: no string per row.
-void appendSortKey(QByteArrayView utf8, std::vector<char16_t> &keys)
-{
-    const auto *p = reinterpret_cast<const uchar *>(utf8.data());
-    const uchar *end = p + utf8.size();
-    while (p < end) {
-        char32_t cp = *p++;
-        int more = cp < 0x80 ? 0 : cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : 1;
-        cp &= more == 0 ? 0x7F : more == 1 ? 0x1F : more == 2 ? 0x0F : 0x07;
-        for (; more > 0 && p < end; --more)
-            cp = (cp << 6) | (*p++ & 0x3F);
-        keys.push_back(sortWeight(cp));
-    }
-}
 
 } // namespace
 
@@ -113,6 +65,8 @@ void GridModel::setTable(MemTable *table)
     beginResetModel();
     m_table = table;
     ++m_generation;
+    // Attaching is how new data arrives: the ranks of the old data go.
+    m_ranks.assign(m_table && m_table->isOpen() ? size_t(m_table->columnCount()) : 0, std::nullopt);
     resolveFields();
     rebuild();
     endResetModel();
@@ -187,50 +141,19 @@ bool GridModel::passesFilters(qsizetype row, int skipColumn) const
     return true;
 }
 
-bool GridModel::lessThan(qsizetype a, qsizetype b, int col) const
+const SortRanks &GridModel::ranks(int tableCol) const
 {
-    // Nulls first, then numbers by value; only used where text is not involved.
-    const bool nullA = m_table->isNull(a, col), nullB = m_table->isNull(b, col);
-    if (nullA || nullB)
-        return nullA && !nullB;
-    return m_table->doubleValue(a, col) < m_table->doubleValue(b, col);
+    std::optional<SortRanks> &ranks = m_ranks[size_t(tableCol)];
+    if (!ranks || ranks->rank.size() != size_t(m_table->rowCount()))
+        ranks = makeSortRanks(*m_table, tableCol);
+    return *ranks;
 }
 
 void GridModel::sortRows(std::vector<qsizetype> &rows, int column, Qt::SortOrder order) const
 {
     const int col = tableColumn(column);
-    if (col < 0)
-        return;
-    const bool descending = order == Qt::DescendingOrder;
-    if (isNumeric(m_table->column(col).type)) {
-        std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
-            return descending ? lessThan(b, a, col) : lessThan(a, b, col);
-        });
-        return;
-    }
-    if (m_table->column(col).type != ColumnType::Text)
-        return;
-    // One key per row, made once into one buffer, rather than collating two strings in every
-    // comparison; 100,000 separate key strings would spend the time in the allocator.
-    struct Keyed {
-        qsizetype row;
-        size_t offset, length;
-    };
-    std::vector<char16_t> keys;
-    std::vector<Keyed> keyed;
-    keyed.reserve(rows.size());
-    for (qsizetype row : rows) {
-        const size_t offset = keys.size();
-        if (!m_table->isNull(row, col))
-            appendSortKey(m_table->textUtf8(row, col), keys);
-        keyed.push_back({row, offset, keys.size() - offset});
-    }
-    const auto key = [&keys](const Keyed &k) { return std::u16string_view(keys.data() + k.offset, k.length); };
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
-        return descending ? key(b) < key(a) : key(a) < key(b);
-    });
-    for (size_t i = 0; i < rows.size(); ++i)
-        rows[i] = keyed[i].row;
+    if (col >= 0)
+        sortByRanks(rows, ranks(col), order == Qt::DescendingOrder);
 }
 
 std::vector<qsizetype> GridModel::allRowsSorted() const
@@ -247,18 +170,25 @@ std::vector<qsizetype> GridModel::allRowsSorted() const
 
 void GridModel::rebuild()
 {
-    m_rows.clear();
+    m_filteredRows.clear();
     if (m_table && m_table->isOpen()) {
         const qsizetype count = m_table->rowCount();
         const bool filtered = std::any_of(m_filters.begin(), m_filters.end(), [](const auto &f) { return f.has_value(); });
-        m_rows.reserve(size_t(count));
+        m_filteredRows.reserve(size_t(count));
         for (qsizetype row = 0; row < count; ++row) {
             if (!filtered || passesFilters(row, -1))
-                m_rows.push_back(row);
+                m_filteredRows.push_back(row);
         }
-        if (m_sortColumn >= 0)
-            sortRows(m_rows, m_sortColumn, m_sortOrder);
     }
+    resort();
+}
+
+void GridModel::resort()
+{
+    // From table order every time, so that ties keep it in either direction.
+    m_rows = m_filteredRows;
+    if (m_sortColumn >= 0 && m_table && m_table->isOpen())
+        sortRows(m_rows, m_sortColumn, m_sortOrder);
     computeFooters();
 }
 
@@ -358,7 +288,7 @@ void GridModel::sort(int column, Qt::SortOrder order)
     beginResetModel();
     m_sortColumn = column;
     m_sortOrder = order;
-    rebuild();
+    resort();
     endResetModel();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/grid/grid_columns.h"
+#include "ui/grid/sort_ranks.h"
 #include "money/number_format.h"
 
 #include <QAbstractTableModel>
@@ -75,9 +76,10 @@ private:
     void resolveFields();
     QString displayText(qsizetype tableRow, int column) const;
     bool passesFilters(qsizetype tableRow, int skipColumn) const;
-    bool lessThan(qsizetype a, qsizetype b, int tableCol) const;
+    const SortRanks &ranks(int tableCol) const;
     void sortRows(std::vector<qsizetype> &rows, int column, Qt::SortOrder order) const;
-    void rebuild();
+    void rebuild();   // filters, then sorts
+    void resort();
     void computeFooters();
 
     GridColumns m_columns;
@@ -85,7 +87,9 @@ private:
     std::vector<int> m_tableCols;                             // per column: table column or -1
     std::vector<std::optional<QSet<QString>>> m_filters;
     MemTable *m_table = nullptr;
+    std::vector<qsizetype> m_filteredRows;                    // rows the filters pass, in table order
     std::vector<qsizetype> m_rows;                            // view row -> table row
+    mutable std::vector<std::optional<SortRanks>> m_ranks;    // per table column, made on its first sort
     std::vector<QString> m_footers;
     int m_sortColumn = -1;
     quint64 m_generation = 0;

@@ -1,7 +1,9 @@
 #include "grid_fixture.h"
 #include "ui/grid/grid_model.h"
 
+#include <QHash>
 #include <QTest>
+#include <random>
 
 using namespace fixture;
 
@@ -15,6 +17,11 @@ private slots:
     void distinctValuesAndFilters();
     void sort_data();
     void sort();
+    void textCollation_data();
+    void textCollation();
+    void largeColumnsFollowTheAlphabet_data();
+    void largeColumnsFollowTheAlphabet();
+    void resortAfterDataChange();
     void footers_data();
     void footers();
     void prefixSearchFoldsTurkish_data();
@@ -135,6 +142,7 @@ void TestGridModel::sort_data()
     QTest::newRow("numbers descending, stable") << int(Fiyat) << Qt::DescendingOrder << QList<qsizetype>{0, 4, 1, 3, 2};
     QTest::newRow("blank text first") << int(Kod) << Qt::AscendingOrder << QList<qsizetype>{4, 1, 3, 0, 2};
     QTest::newRow("absent field keeps order") << int(Eksik) << Qt::AscendingOrder << QList<qsizetype>{0, 1, 2, 3, 4};
+    QTest::newRow("dates by value") << int(Tarih) << Qt::DescendingOrder << QList<qsizetype>{4, 3, 2, 1, 0};
 }
 
 void TestGridModel::sort()
@@ -149,6 +157,158 @@ void TestGridModel::sort()
     QList<qsizetype> kept;
     std::copy_if(rows.begin(), rows.end(), std::back_inserter(kept), [](qsizetype r) { return r == 1 || r == 3; });
     QCOMPARE(tableRows(), kept);
+}
+
+namespace {
+
+// One text column; a null QString in the list stands for a null cell.
+void fillTexts(MemTable &table, const QStringList &texts)
+{
+    table.reset({{QStringLiteral("ADI"), ColumnType::Text, 60, 0}});
+    for (const QString &text : texts) {
+        const qsizetype row = table.appendRow();
+        if (!text.isNull())
+            table.setText(row, 0, text);
+    }
+}
+
+QList<qsizetype> sortedRows(GridModel &model, Qt::SortOrder order)
+{
+    model.sort(0, order);
+    QList<qsizetype> rows;
+    for (int r = 0; r < model.rowCount(); ++r)
+        rows.append(model.tableRow(r));
+    return rows;
+}
+
+const GridColumns kTextColumn{GridColumn(QStringLiteral("gADI"), QStringLiteral("ADI"), QStringLiteral("Adı"), 1)};
+
+} // namespace
+
+void TestGridModel::textCollation_data()
+{
+    QTest::addColumn<QStringList>("texts");   // table rows in order
+    QTest::addColumn<QList<qsizetype>>("ascending");
+    QTest::addColumn<QList<qsizetype>>("descending");
+
+    QTest::newRow("each Turkish letter after its base")
+        << strings({"ü", "u", "Ş", "s", "ö", "O", "i", "ı", "Ğ", "g", "ç", "C"})
+        << QList<qsizetype>{11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0} << QList<qsizetype>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    // I is the capital of ı and İ that of i; case never splits a letter.
+    QTest::newRow("dotted and dotless i") << strings({"İnce", "ılık", "Ilgaz", "incir", "IŞIK"})
+                                          << QList<qsizetype>{2, 1, 4, 0, 3} << QList<qsizetype>{3, 0, 4, 1, 2};
+    // Equal texts but for case tie, and ties keep the table's order in both directions.
+    QTest::newRow("ties stay in table order") << strings({"abc", "Çay", "ABC", "çAY", "Abc"})
+                                              << QList<qsizetype>{0, 2, 4, 1, 3} << QList<qsizetype>{1, 3, 0, 2, 4};
+    // Blanks and nulls alike first; then signs (ASCII before others), digits, letters.
+    QStringList signs = strings({"b2", "°C", "", "B12", "9", "~x", "-x", "A"});
+    signs.insert(3, QString());
+    QTest::newRow("blanks, signs, digits, letters")
+        << signs << QList<qsizetype>{2, 3, 7, 6, 1, 5, 8, 4, 0} << QList<qsizetype>{0, 4, 8, 5, 1, 6, 7, 2, 3};
+    // Letters outside the Turkish alphabet come after it; a prefix sorts first.
+    QTest::newRow("other letters after z") << strings({"zz", "äb", "Ä", "ab", "Ωa", "ωb"})
+                                           << QList<qsizetype>{3, 0, 2, 1, 4, 5} << QList<qsizetype>{5, 4, 1, 2, 0, 3};
+    // Signs from U+0FFF on, and characters beyond the BMP, all weigh the same.
+    QTest::newRow("far signs alike") << strings({"ωb", "😀", "Ωa", "€"}) << QList<qsizetype>{1, 3, 2, 0}
+                                     << QList<qsizetype>{0, 2, 1, 3};
+}
+
+void TestGridModel::textCollation()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QList<qsizetype>, ascending);
+    QFETCH(QList<qsizetype>, descending);
+    MemTable table;
+    fillTexts(table, texts);
+    GridModel model;
+    model.setColumns(kTextColumn);
+    model.setTable(&table);
+    QCOMPARE(sortedRows(model, Qt::AscendingOrder), ascending);
+    QCOMPARE(sortedRows(model, Qt::DescendingOrder), descending);
+    QCOMPARE(sortedRows(model, Qt::AscendingOrder), ascending);
+}
+
+void TestGridModel::largeColumnsFollowTheAlphabet_data()
+{
+    QTest::addColumn<int>("distinct");   // 0: every row its own random text
+
+    // Mostly distinct texts are keyed row by row, few distinct ones once each: both must agree
+    // with the alphabet written out below.
+    QTest::newRow("mostly distinct") << 0;
+    QTest::newRow("few distinct") << 25;
+}
+
+void TestGridModel::largeColumnsFollowTheAlphabet()
+{
+    QFETCH(int, distinct);
+    // The collation as groups of equal characters, in order.
+    const QStringList alphabet =
+        strings({" ", "-", ".", "/", "°", "0", "1", "2", "9", "aA", "bB", "cC", "çÇ", "dD", "eE", "fF", "gG", "ğĞ",
+                 "hH", "ıI", "iİ", "jJ", "kK", "lL", "mM", "nN", "oO", "öÖ", "pP", "qQ", "rR", "sS", "şŞ", "tT", "uU",
+                 "üÜ", "vV", "wW", "xX", "yY", "zZ", "äÄ", "éÉ", "ωΩ"});
+    QHash<QChar, int> weight;
+    for (int group = 0; group < alphabet.size(); ++group)
+        for (QChar c : alphabet[group])
+            weight.insert(c, group);
+    const QString letters = alphabet.join(QString());
+    // Long shared beginnings make keys tie past their first bytes.
+    const QStringList beginnings = strings({"", "FREN BALATASI ", "MRV-", "fren balatası ön "});
+
+    std::mt19937 rng(7);
+    const auto randomText = [&] {
+        QString text = beginnings[int(rng() % beginnings.size())];
+        for (int n = int(rng() % 8); n > 0; --n)
+            text += letters[int(rng() % letters.size())];
+        return text;
+    };
+    QStringList pool;
+    for (int i = 0; i < distinct; ++i)
+        pool.append(randomText());
+    QStringList texts;
+    for (int row = 0; row < 6000; ++row)
+        texts.append(distinct > 0 ? pool[int(rng() % pool.size())] : randomText());
+
+    MemTable table;
+    fillTexts(table, texts);
+    GridModel model;
+    model.setColumns(kTextColumn);
+    model.setTable(&table);
+    const auto key = [&](qsizetype row) {
+        QList<int> weights;
+        for (QChar c : texts[row])
+            weights.append(weight.value(c, -1));   // -1: a character the alphabet above lacks
+        return weights;
+    };
+    for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        const QList<qsizetype> rows = sortedRows(model, order);
+        QCOMPARE(rows.size(), texts.size());
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            const QList<int> before = key(rows[i - 1]), after = key(rows[i]);
+            QVERIFY(!after.contains(-1));
+            const bool inOrder = order == Qt::AscendingOrder ? before < after : after < before;
+            if (!inOrder && !(before == after && rows[i - 1] < rows[i]))
+                QFAIL(qPrintable(QStringLiteral("\"%1\" (row %2) before \"%3\" (row %4)")
+                                     .arg(texts[rows[i - 1]]).arg(rows[i - 1]).arg(texts[rows[i]]).arg(rows[i])));
+        }
+    }
+}
+
+void TestGridModel::resortAfterDataChange()
+{
+    m_model->sort(Adi, Qt::AscendingOrder);
+    QCOMPARE(tableRows(), (QList<qsizetype>{3, 1, 2, 0, 4}));
+    m_model->sort(Fiyat, Qt::AscendingOrder);
+    // New data arrives by attaching the table again: the old order must not survive it.
+    m_table.setText(3, 1, QStringLiteral("Zincir"));
+    m_table.setDouble(0, 4, -5);
+    m_model->setTable(&m_table);
+    QCOMPARE(tableRows(), (QList<qsizetype>{2, 0, 1, 3, 4}));
+    m_model->sort(Adi, Qt::DescendingOrder);
+    QCOMPARE(tableRows(), (QList<qsizetype>{3, 4, 0, 2, 1}));
+    m_table.setText(m_table.appendRow(), 1, QStringLiteral("Ağaç"));
+    m_model->setTable(&m_table);
+    m_model->sort(Adi, Qt::AscendingOrder);
+    QCOMPARE(tableRows(), (QList<qsizetype>{5, 1, 2, 0, 4, 3}));
 }
 
 void TestGridModel::footers_data()
