@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "server/remote_error.h"
+#include "stock_codes.h"
 
 #include <QSqlError>
 #include <QThread>
@@ -360,6 +361,7 @@ constexpr Migration kMigrations[] = {
     {8, kV8},
     {9, kV9},
     {7, kV7},
+    {11, kStockCodesSchema},
 };
 
 } // namespace

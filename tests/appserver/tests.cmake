@@ -41,3 +41,6 @@ morvatek_add_test(tst_appserver_access
 morvatek_add_test(tst_history_methods
   SOURCES appserver/tst_history_methods.cpp
   LIBS morvatek_core morvatek_demo)
+morvatek_add_test(tst_quick_order_methods
+  SOURCES appserver/tst_quick_order_methods.cpp
+  LIBS morvatek_core morvatek_demo)
