@@ -2,6 +2,7 @@
 
 #include "server/remote_error.h"
 #include "stock_search_schema.h"
+#include "stock_codes.h"
 
 #include <QSqlError>
 #include <QThread>
@@ -372,6 +373,7 @@ constexpr Migration kMigrations[] = {
     {9, kV9},
     {7, kV7},
     {10, kV10},
+    {11, kStockCodesSchema},
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "methods_info.h"
 #include "methods_history.h"
 #include "methods_main.h"
+#include "methods_quick.h"
 #include "methods_sales.h"
 #include "methods_update.h"
 
@@ -20,4 +21,5 @@ void registerAllMethods(MethodRegistry &registry)
     registerInfoMethods(registry);
     registerSalesMethods(registry);
     registerHistoryMethods(registry);
+    registerQuickOrderMethods(registry);
 }

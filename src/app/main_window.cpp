@@ -18,6 +18,7 @@
 #include "login/gui_thread.h"
 #include "login/message_dialog.h"
 #include "login/workstation.h"
+#include "quickorder/quick_order_window.h"
 #include "server/remote_call.h"
 #include "server/server_methods.h"
 #include "ui/background_task.h"

@@ -27,6 +27,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class QuickOrderWindow;
 class QToolButton;
 class QWidget;
 class StatementScreen;
@@ -146,6 +147,9 @@ public:
     std::unique_ptr<PreviousOrdersScreen> previousOrders;
     std::unique_ptr<StatementScreen> statement;
     std::unique_ptr<BalancesTab> balancesTab;
+    // "Hızlı Sipariş" (Ctrl+Q, first item of Genelmenu): its own window over this one.
+    QAction *quickOrderAction = nullptr;
+    std::unique_ptr<QuickOrderWindow> quickOrder;
 
     // TabHost: the tabs of sPageControl1, named by their sheet (page widget).
     QString tabCaption(const QWidget *sheet) const override;

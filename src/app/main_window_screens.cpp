@@ -16,10 +16,13 @@
 #include "info/jump.h"
 #include "info/mail_form.h"
 #include "info/opening_adverts.h"
+#include "quickorder/quick_order_window.h"
 #include "sales/customer_selection.h"
 #include "ui/shell_open.h"
 
 #include <QAction>
+#include <QKeySequence>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -59,6 +62,24 @@ void TForm1::buildScreens()
     connect(previousOrders.get(), &PreviousOrdersScreen::basketChanged, this, [this] { basketTab->reload(); });
     connect(previousOrders.get(), &PreviousOrdersScreen::allOrdersRequested, this,
             [this] { openAllOrders(session, this, 0); });
+
+    // -- quick order: the menu item, its shortcut on the whole window, the basket after it --
+    quickOrder = std::make_unique<QuickOrderWindow>(session, this);
+    quickOrderAction = new QAction(QStringLiteral("Hızlı Sipariş"), this);
+    quickOrderAction->setObjectName(QStringLiteral("quickOrderAction"));
+    quickOrderAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    Genelmenu->insertAction(M1, quickOrderAction);
+    Genelmenu->insertSeparator(M1);
+    addAction(quickOrderAction);
+    connect(quickOrderAction, &QAction::triggered, this, [this] {
+        quickOrder->show();
+        quickOrder->raise();
+        quickOrder->activateWindow();
+    });
+    connect(quickOrder.get(), &QuickOrderWindow::basketChanged, this, [this] {
+        basketTab->reload();
+        activateTab(ssepet);
+    });
 }
 
 void TForm1::DuyuruAtla(const QString &arama)

@@ -84,6 +84,7 @@ wire::Value TServerMethods1Client::objectValue(const std::unique_ptr<TransferObj
 #define MORVATEK_TOVALUE_DOUBLE
 #define MORVATEK_TOVALUE_BOOL
 #define MORVATEK_TOVALUE_CALLBACK callbackValue
+#define MORVATEK_TOVALUE_JSONARR
 #define MORVATEK_TOVALUE_OBJECT(T) objectValue
 
 // Out-parameters are filled only after the whole reply has been read and checked.

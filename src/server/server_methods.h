@@ -37,6 +37,7 @@ public:
 #define MORVATEK_IN_BOOL bool
 #define MORVATEK_IN_CALLBACK QObject *
 #define MORVATEK_IN_OBJECT(T) std::unique_ptr<T>
+#define MORVATEK_IN_JSONARR const QJsonArray &
 #define MORVATEK_OUT_TEXT QString
 #define MORVATEK_OUT_INT32 qint32
 #define MORVATEK_OUT_INT64 qint64

@@ -47,3 +47,6 @@ morvatek_add_test(tst_mail_delivery
 morvatek_add_test(tst_stock_search
   SOURCES appserver/tst_stock_search.cpp
   LIBS morvatek_demo)
+morvatek_add_test(tst_quick_order_methods
+  SOURCES appserver/tst_quick_order_methods.cpp
+  LIBS morvatek_core morvatek_demo)

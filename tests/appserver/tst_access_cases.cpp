@@ -5,6 +5,7 @@
 #include "server/server_methods.h"
 #include "support/test_server.h"
 
+#include <QJsonArray>
 #include <QTest>
 #include <QUuid>
 #include <functional>
@@ -144,6 +145,12 @@ const std::vector<Case> &cases()
         {M::SepetHepsiniSil, A::Customer, [](auto &p, qint32) { return p.SepetHepsiniSil(recordFor(kTarget)) == 1; }},
         {M::SiparisKaydet, A::Customer, [](auto &p, qint32) {
              return p.SiparisKaydet(recordFor(kTarget), kTarget, 2, 1, QStringLiteral("not"), 0, 1, QUuid::createUuid().toString());
+         }},
+        {M::HizliSiparisEslestir, A::Customer, [](auto &p, qint32) {
+             return p.HizliSiparisEslestir(kTarget, QJsonArray{QJsonArray{QStringLiteral("FR-100"), 1}})->rowCount() == 1;
+         }},
+        {M::HizliSiparisEkle, A::Customer, [](auto &p, qint32) {
+             return p.HizliSiparisEkle(recordFor(kTarget), kTarget, QJsonArray{QJsonArray{kItem, 1, 1}}) == 1;
          }},
         // Last: it ends the caller's session.
         {M::CikisGonder, A::User, [](auto &p, qint32) {
