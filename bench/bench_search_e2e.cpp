@@ -95,6 +95,7 @@ void BM_SearchEnterToRows(benchmark::State &state)
     QSqlDatabase db = openThreadDatabase(server.config());
     appConfig().serverPublicAddress = QStringLiteral("127.0.0.1");
     appConfig().port = server.settings().Port;
+    appConfig().useTls = false;   // loopback
     DialogScript dialogs;   // the start-up's unsupported calls answer quietly
     const wire::Identity login = server.addLogin({});
     TForm1 form([&login](TForm1 &f) {
