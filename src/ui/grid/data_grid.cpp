@@ -351,22 +351,49 @@ void DataGrid::applyMinimumWidths()
     }
     if (need == 0)
         return;
-    // The room comes from the columns wider than their own minimum, in proportion to their
-    // widths, so that the window's total and proportions stay where they can.
-    std::vector<int> target(width.size());
-    for (size_t c = 0; c < target.size(); ++c)
-        target[c] = qMax(width[c], minimum[c]);
+    // The room comes from the view's free width, then from the columns wider than they need, in
+    // proportion to their widths, so that the window's total and proportions stay where they
+    // can. Texts may wrap onto another line; figures, dates, icons and drawn cells give nothing
+    // they show. Without room enough each column gets its share: nothing is pushed out of sight.
+    std::vector<int> floor = minimum;
+    for (int c = 0; c < count; ++c) {
+        const size_t i = size_t(c);
+        if (width[i] <= minimum[i])
+            continue;
+        const int col = m_model->tableColumn(c);
+        const bool text = columns().at(c).kind == CellKind::Text
+                       && (col < 0 || m_model->table()->column(col).type == ColumnType::Text);
+        if (!text) {
+            const QAbstractItemView *view = m_view;   // the content width is public there
+            const int shown = columns().at(c).kind == CellKind::Text ? view->sizeHintForColumn(c) : width[i];
+            floor[i] = qMax(floor[i], qMin(width[i], shown));
+        }
+    }
+    const int free = qMax(0, m_view->viewport()->width() - header->length());
+    int spare = free;
+    for (size_t i = 0; i < width.size(); ++i)
+        spare += qMax(0, width[i] - floor[i]);
+    std::vector<int> target = width;
+    int given = 0;
+    for (size_t i = 0; i < width.size(); ++i) {
+        if (width[i] < minimum[i]) {
+            const int share = int(qint64(minimum[i] - width[i]) * qMin(need, spare) / need);
+            target[i] += share;
+            given += share;
+        }
+    }
+    need = given - free;
     while (need > 0) {
         qint64 donors = 0;
         for (size_t c = 0; c < target.size(); ++c)
-            donors += target[c] > minimum[c] ? target[c] : 0;
+            donors += target[c] > floor[c] ? target[c] : 0;
         if (donors == 0)
-            break;   // no room anywhere: the grid grows wider instead
+            break;
         int taken = 0;
         for (size_t c = 0; c < target.size() && taken < need; ++c) {
-            if (target[c] <= minimum[c])
+            if (target[c] <= floor[c])
                 continue;
-            const int cut = qBound(1, int(qint64(target[c]) * need / donors), qMin(target[c] - minimum[c], need - taken));
+            const int cut = qBound(1, int(qint64(target[c]) * need / donors), qMin(target[c] - floor[c], need - taken));
             target[c] -= cut;
             taken += cut;
         }

@@ -134,6 +134,8 @@ int FilterHeader::captionWidth(int logicalIndex) const
 QSize FilterHeader::sectionSizeFromContents(int logicalIndex) const
 {
     QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    // Room for the button and for the sort arrow, wherever it comes to stand.
+    size.rwidth() += kArrowSize + kArrowGap;
     if (filterable(logicalIndex))
         size.rwidth() += kButtonSize + 2 * kButtonMargin;
     return size;

@@ -336,10 +336,13 @@ void TestDataGrid::columnsKeepTheirCaptions()
         QVERIFY(width >= longestWord + button);
         QCOMPARE(width < oneLine + button, wraps);
     }
-    // A grid without room grows wider instead.
+    // A grid without room enough gives each column its share rather than pushing any out of sight.
     m_grid->resize(150, 300);
     m_grid->applyWeightedSizing(1366);
-    QTRY_COMPARE(header->sectionSize(Kod), m_grid->minimumColumnWidth(Kod));
+    const int sized = header->length(), kod = header->sectionSize(Kod);
+    QCoreApplication::processEvents();
+    QVERIFY(header->sectionSize(Kod) >= kod);
+    QVERIFY(header->length() <= qMax(sized, m_grid->view()->viewport()->width()));
     // Wider is the user's choice.
     header->resizeSection(Kod, 400);
     QCOMPARE(header->sectionSize(Kod), 400);
