@@ -9,10 +9,12 @@
 #include "ui/grid/grid_view.h"
 #include "ui/grid/header_filter.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -107,6 +109,9 @@ DataGrid::DataGrid(QWidget *parent)
         m_keptColumn = m_view->currentIndex().column();
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::restoreCurrent);
+    connect(header, &QHeaderView::sectionResized, this, &DataGrid::columnResized);
+    // A newly attached table may bring a date column its widths did not yet know of.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleMinimumWidths);
     connect(m_model, &QAbstractItemModel::modelReset, m_footer, qOverload<>(&QWidget::update));
     setLook(GridLook::Whiteprint);
 }
@@ -285,6 +290,118 @@ void DataGrid::bestFit()
     for (int c = 0; c < columns().size(); ++c) {
         if (!m_view->isColumnHidden(c))
             m_view->resizeColumnToContents(c);
+    }
+}
+
+int DataGrid::minimumColumnWidth(int column) const
+{
+    int width = static_cast<FilterHeader *>(m_view->horizontalHeader())->captionWidth(column);
+    const int col = m_model->tableColumn(column);
+    if (col >= 0 && m_model->table()->column(col).type == ColumnType::Date) {
+        // The date part on one line; a time wraps under it where the row has room.
+        const int margin = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1);
+        width = qMax(width, m_view->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + margin + 2);
+    }
+    return width;
+}
+
+bool DataGrid::keepsMinimumWidth(int column) const
+{
+    // Stretched sections share the width by themselves; a zero width is a hidden column.
+    const QHeaderView *header = m_view->horizontalHeader();
+    return header->sectionSize(column) > 0 && !header->isSectionHidden(column)
+        && header->sectionResizeMode(column) != QHeaderView::Stretch
+        && header->sectionResizeMode(column) != QHeaderView::ResizeToContents;
+}
+
+void DataGrid::columnResized(int column)
+{
+    // The user dragging a border stops at the caption; anything else (a window's sizing, which
+    // may take several steps) is mended once it is done.
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton) {
+        const int minimum = minimumColumnWidth(column);
+        if (keepsMinimumWidth(column) && m_view->horizontalHeader()->sectionSize(column) < minimum)
+            m_view->horizontalHeader()->resizeSection(column, minimum);
+        return;
+    }
+    scheduleMinimumWidths();
+}
+
+void DataGrid::scheduleMinimumWidths()
+{
+    if (m_minimumWidthsPending)
+        return;
+    m_minimumWidthsPending = true;
+    QMetaObject::invokeMethod(this, &DataGrid::applyMinimumWidths, Qt::QueuedConnection);
+}
+
+void DataGrid::applyMinimumWidths()
+{
+    m_minimumWidthsPending = false;
+    QHeaderView *header = m_view->horizontalHeader();
+    const int count = header->count();
+    std::vector<int> width(size_t(count), 0), minimum(size_t(count), 0);
+    int need = 0;
+    for (int c = 0; c < count; ++c) {
+        if (!keepsMinimumWidth(c))
+            continue;
+        width[size_t(c)] = header->sectionSize(c);
+        minimum[size_t(c)] = minimumColumnWidth(c);
+        need += qMax(0, minimum[size_t(c)] - width[size_t(c)]);
+    }
+    if (need == 0)
+        return;
+    // The room comes from the view's free width, then from the columns wider than they need, in
+    // proportion to their widths, so that the window's total and proportions stay where they
+    // can. Texts may wrap onto another line; figures, dates, icons and drawn cells give nothing
+    // they show. Without room enough each column gets its share: nothing is pushed out of sight.
+    std::vector<int> floor = minimum;
+    for (int c = 0; c < count; ++c) {
+        const size_t i = size_t(c);
+        if (width[i] <= minimum[i])
+            continue;
+        const int col = m_model->tableColumn(c);
+        const bool text = columns().at(c).kind == CellKind::Text
+                       && (col < 0 || m_model->table()->column(col).type == ColumnType::Text);
+        if (!text) {
+            const QAbstractItemView *view = m_view;   // the content width is public there
+            const int shown = columns().at(c).kind == CellKind::Text ? view->sizeHintForColumn(c) : width[i];
+            floor[i] = qMax(floor[i], qMin(width[i], shown));
+        }
+    }
+    const int free = qMax(0, m_view->viewport()->width() - header->length());
+    int spare = free;
+    for (size_t i = 0; i < width.size(); ++i)
+        spare += qMax(0, width[i] - floor[i]);
+    std::vector<int> target = width;
+    int given = 0;
+    for (size_t i = 0; i < width.size(); ++i) {
+        if (width[i] < minimum[i]) {
+            const int share = int(qint64(minimum[i] - width[i]) * qMin(need, spare) / need);
+            target[i] += share;
+            given += share;
+        }
+    }
+    need = given - free;
+    while (need > 0) {
+        qint64 donors = 0;
+        for (size_t c = 0; c < target.size(); ++c)
+            donors += target[c] > floor[c] ? target[c] : 0;
+        if (donors == 0)
+            break;
+        int taken = 0;
+        for (size_t c = 0; c < target.size() && taken < need; ++c) {
+            if (target[c] <= floor[c])
+                continue;
+            const int cut = qBound(1, int(qint64(target[c]) * need / donors), qMin(target[c] - floor[c], need - taken));
+            target[c] -= cut;
+            taken += cut;
+        }
+        need -= taken;
+    }
+    for (int c = 0; c < count; ++c) {
+        if (keepsMinimumWidth(c) && target[size_t(c)] != width[size_t(c)])
+            header->resizeSection(c, target[size_t(c)]);
     }
 }
 

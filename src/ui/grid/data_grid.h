@@ -48,6 +48,9 @@ public:
     static int weightUnit(int gridWidth, int weightSum);
     void setWeightedSizingOnResize(bool on) { m_weightedOnResize = on; }
     void bestFit();   // shown columns fitted to header and (sampled) rows
+    // However a column is sized (weights, a window's own widths, the user's mouse), it keeps its
+    // whole caption, wrapped where the header is tall enough, and a date column its whole date.
+    int minimumColumnWidth(int column) const;
 
     void setLook(GridLook look);
     GridLook look() const { return m_look; }
@@ -57,6 +60,8 @@ public:
     // "Excel Kaydet" without the dialog (grid_save_dialog.h adds it): see grid_export.h.
     bool exportToXlsx(const QString &path, QString *reason = nullptr, const QString &sheetName = {}) const;
 
+    // A list has two names, its grid container's and its table view's: the grid carries the one
+    // its window's code uses, this view the other.
     GridView *view() const { return m_view; }
     GridModel *model() const { return m_model; }
     GridFooter *footer() const { return m_footer; }
@@ -71,6 +76,10 @@ protected:
 private:
     void currentChanged(const QModelIndex &current);
     void restoreCurrent();
+    bool keepsMinimumWidth(int column) const;
+    void columnResized(int column);
+    void scheduleMinimumWidths();
+    void applyMinimumWidths();
 
     GridModel *m_model;
     GridView *m_view;
@@ -80,4 +89,5 @@ private:
     bool m_weightedOnResize = false;
     qsizetype m_keptRow = -1;
     int m_keptColumn = -1;
+    bool m_minimumWidthsPending = false;
 };

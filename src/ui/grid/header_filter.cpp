@@ -13,6 +13,9 @@ namespace {
 
 constexpr int kButtonSize = 14;
 constexpr int kButtonMargin = 3;
+constexpr int kLabelMargin = 4;
+constexpr int kArrowSize = 10;
+constexpr int kArrowGap = 2;
 
 } // namespace
 
@@ -60,16 +63,16 @@ void FilterHeader::paintSection(QPainter *painter, const QRect &rect, int logica
     painter->save();
     style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
     QStyleOptionHeader label = option;
-    label.rect = rect.adjusted(4, 0, button ? -(kButtonSize + 2 * kButtonMargin) : -4, 0);
+    label.rect = rect.adjusted(kLabelMargin, 0, button ? -(kButtonSize + 2 * kButtonMargin) : -kLabelMargin, 0);
     if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
         // Up for ascending, as users read it (Qt's own indicator names the opposite).
         QStyleOptionHeader arrow = label;
-        const int size = qMin(rect.height(), 10);
+        const int size = qMin(rect.height(), kArrowSize);
         arrow.rect = QRect(label.rect.right() - size + 1, rect.center().y() - size / 2, size, size);
         style()->drawPrimitive(sortIndicatorOrder() == Qt::AscendingOrder ? QStyle::PE_IndicatorArrowUp
                                                                            : QStyle::PE_IndicatorArrowDown,
                                &arrow, painter, this);
-        label.rect.setRight(arrow.rect.left() - 2);
+        label.rect.setRight(arrow.rect.left() - kArrowGap);
     }
     label.sortIndicator = QStyleOptionHeader::None;
     // Two-word captions wrap onto a second line where the header is tall enough; only what still
@@ -98,9 +101,41 @@ void FilterHeader::paintSection(QPainter *painter, const QRect &rect, int logica
     painter->restore();
 }
 
+int FilterHeader::captionWidth(int logicalIndex) const
+{
+    const QString caption = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    const int chrome = kLabelMargin + kArrowSize + kArrowGap
+                     + (filterable(logicalIndex) ? kButtonSize + 2 * kButtonMargin : kLabelMargin);
+    if (caption.isEmpty())
+        return chrome;
+    // A fixed height may hold more than one line; a header sized by its contents holds one.
+    const int height = minimumHeight() == maximumHeight() ? maximumHeight() : sizeHint().height();
+    const int flags = int(defaultAlignment()) | Qt::TextWordWrap;
+    const auto fits = [&](int width) {
+        const QRect needed = fontMetrics().boundingRect(QRect(0, 0, width, height), flags, caption);
+        return needed.width() <= width && needed.height() <= height;
+    };
+    // The narrowest width that fits: words are never broken, so it lies between the longest
+    // word and the whole caption on one line.
+    int high = fontMetrics().horizontalAdvance(caption) + 1;
+    int low = 0;
+    for (const QString &word : caption.split(u' ', Qt::SkipEmptyParts))
+        low = qMax(low, fontMetrics().horizontalAdvance(word));
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (fits(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return high + chrome;
+}
+
 QSize FilterHeader::sectionSizeFromContents(int logicalIndex) const
 {
     QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    // Room for the button and for the sort arrow, wherever it comes to stand.
+    size.rwidth() += kArrowSize + kArrowGap;
     if (filterable(logicalIndex))
         size.rwidth() += kButtonSize + 2 * kButtonMargin;
     return size;

@@ -17,6 +17,9 @@ public:
 
     // The filter button of a section, in the header's viewport coordinates; null when none.
     QRect buttonRect(int logicalIndex) const;
+    // The narrowest section that shows its whole caption, wrapped onto the lines the header's
+    // height gives, next to the filter button and the sort indicator.
+    int captionWidth(int logicalIndex) const;
 
 signals:
     void filterButtonClicked(int logicalIndex);

@@ -32,6 +32,9 @@ private slots:
     void weightedSizing_data();
     void weightedSizing();
     void sizingSkippedWhileDisabled();
+    void columnsKeepTheirCaptions_data();
+    void columnsKeepTheirCaptions();
+    void dateColumnsKeepTheirDates();
 
 private:
     QStringList chooserNames() const;
@@ -270,16 +273,92 @@ void TestDataGrid::weightedSizing()
 void TestDataGrid::sizingSkippedWhileDisabled()
 {
     QHeaderView *header = m_grid->view()->horizontalHeader();
-    header->resizeSection(Adi, 37);
+    const int set = m_grid->minimumColumnWidth(Adi) + 7;
+    header->resizeSection(Adi, set);
     m_grid->setEnabled(false);
     m_grid->applyWeightedSizing(1366);
     m_grid->applyWeightedSizing(1024);
-    QCOMPARE(header->sectionSize(Adi), 37);
+    QCOMPARE(header->sectionSize(Adi), set);
     // A small screen fits the columns to their content instead.
     m_grid->setEnabled(true);
     m_grid->applyWeightedSizing(1024);
     const int fitted = header->sectionSize(Adi);
     QVERIFY(fitted > m_grid->view()->fontMetrics().horizontalAdvance(QStringLiteral("İzmir filtresi")));
+}
+
+void TestDataGrid::columnsKeepTheirCaptions_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("headerHeight");   // 0: sized by its contents (one line)
+    QTest::addColumn<bool>("wraps");
+
+    QTest::newRow("one word is never cut") << QStringLiteral("Kampanya") << 40 << false;
+    QTest::newRow("two words wrap in a tall header") << QStringLiteral("İndirim Oranı") << 40 << true;
+    QTest::newRow("two words on one line in a low header") << QStringLiteral("İndirim Oranı") << 0 << false;
+}
+
+void TestDataGrid::columnsKeepTheirCaptions()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, headerHeight);
+    QFETCH(bool, wraps);
+    GridColumns cols = columns();
+    cols[Kod].caption = caption;
+    m_grid->setColumns(cols);
+    if (headerHeight > 0)
+        m_grid->setHeaderHeight(headerHeight);
+    auto *header = static_cast<FilterHeader *>(m_grid->view()->horizontalHeader());
+    const QFontMetrics metrics = header->fontMetrics();
+    const int button = header->buttonRect(Kod).width();
+    const int oneLine = metrics.horizontalAdvance(caption);
+    int longestWord = 0;
+    for (const QString &word : caption.split(u' '))
+        longestWord = qMax(longestWord, metrics.horizontalAdvance(word));
+
+    // However narrow a window's sizing makes it, the column gets its caption back, from the
+    // other columns' room: the total stays.
+    const auto total = [header] {
+        int sum = 0;
+        for (int c = 0; c < header->count(); ++c)
+            sum += header->isSectionHidden(c) ? 0 : header->sectionSize(c);
+        return sum;
+    };
+    for (int c = 0; c < header->count(); ++c)
+        header->resizeSection(c, 200);
+    QCoreApplication::processEvents();
+    for (int narrow : {5, 40}) {
+        const int before = total() - header->sectionSize(Kod);
+        header->resizeSection(Kod, narrow);
+        const int sized = before + header->sectionSize(Kod);
+        QTRY_COMPARE(header->sectionSize(Kod), m_grid->minimumColumnWidth(Kod));
+        QCOMPARE(total(), sized);
+        const int width = header->sectionSize(Kod);
+        QVERIFY(width >= longestWord + button);
+        QCOMPARE(width < oneLine + button, wraps);
+    }
+    // A grid without room enough gives each column its share rather than pushing any out of sight.
+    m_grid->resize(150, 300);
+    m_grid->applyWeightedSizing(1366);
+    const int sized = header->length(), kod = header->sectionSize(Kod);
+    QCoreApplication::processEvents();
+    QVERIFY(header->sectionSize(Kod) >= kod);
+    QVERIFY(header->length() <= qMax(sized, m_grid->view()->viewport()->width()));
+    // Wider is the user's choice.
+    header->resizeSection(Kod, 400);
+    QCOMPARE(header->sectionSize(Kod), 400);
+}
+
+void TestDataGrid::dateColumnsKeepTheirDates()
+{
+    QHeaderView *header = m_grid->view()->horizontalHeader();
+    header->resizeSection(Tarih, 5);
+    QTRY_COMPARE(header->sectionSize(Tarih), m_grid->minimumColumnWidth(Tarih));
+    const int date = m_grid->view()->fontMetrics().horizontalAdvance(m_grid->model()->index(0, Tarih).data().toString());
+    QVERIFY2(header->sectionSize(Tarih) > date, qPrintable(QString::number(header->sectionSize(Tarih))));
+    // A hidden column stays hidden.
+    m_grid->setColumnShown(Tarih, false);
+    m_grid->setTable(&m_table);
+    QVERIFY(header->isSectionHidden(Tarih));
 }
 
 QTEST_MAIN(TestDataGrid)
