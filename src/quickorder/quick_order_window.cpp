@@ -102,7 +102,7 @@ QuickOrderWindow::QuickOrderWindow(Session &session, QWidget *parent)
     linesEdit = new QPlainTextEdit;
     linesEdit->setObjectName(QStringLiteral("linesEdit"));
     linesEdit->setPlaceholderText(QStringLiteral("FR-100\t2\n7701208265;1\nYF-200 3"));
-    linesEdit->setTabChangesFocus(false);
+    linesEdit->setTabChangesFocus(true);   // pasted tabs stay; Tab moves on
     linesEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
 
     previewGrid = new DataGrid;
@@ -123,13 +123,13 @@ QuickOrderWindow::QuickOrderWindow(Session &session, QWidget *parent)
     layout->addWidget(summary);
 
     auto *buttons = new QHBoxLayout;
-    importButton = button(QStringLiteral("Dosyadan Al..."), "importButton");
-    previewButton = button(QStringLiteral("Önizle"), "previewButton");
+    importButton = button(QStringLiteral("&Dosyadan Al..."), "importButton");
+    previewButton = button(QStringLiteral("Ö&nizle"), "previewButton");
     previewButton->setToolTip(QStringLiteral("Ctrl+Enter"));
-    chooseButton = button(QStringLiteral("Ürün Seç"), "chooseButton");
+    chooseButton = button(QStringLiteral("Ürün &Seç"), "chooseButton");
     chooseButton->setToolTip(QStringLiteral("Birden çok ürünle eşleşen satırın ürününü seçin (Enter)"));
-    addButton = button(QStringLiteral("Sepete Ekle"), "addButton");
-    closeButton = button(QStringLiteral("Kapat"), "closeButton");
+    addButton = button(QStringLiteral("Sepete &Ekle"), "addButton");
+    closeButton = button(QStringLiteral("&Kapat"), "closeButton");
     m_busyIndicator = new BusyIndicator;
     m_busyIndicator->hide();
     buttons->addWidget(importButton);
@@ -153,6 +153,10 @@ QuickOrderWindow::QuickOrderWindow(Session &session, QWidget *parent)
         connect(action, &QAction::triggered, this, &QuickOrderWindow::preview);
         addAction(action);
     }
+    auto *escape = new QAction(this);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(escape, &QAction::triggered, this, &QWidget::close);
+    addAction(escape);
     connect(linesEdit, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_filling && !m_lines.isEmpty())
             clearPreview(QStringLiteral("Satırlar değişti: önizlemek için \"Önizle\"ye basın (Ctrl+Enter)."));
