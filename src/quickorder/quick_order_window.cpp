@@ -40,11 +40,12 @@ GridColumns previewColumns()
         const char *caption;
         int weight;
     } rows[] = {
-        {"SATIR", "Satır", 1},     {"KOD", "Yazılan Kod", 3},  {"MIKTAR", "Miktar", 1},
-        {"BARKOD", "Stok Kodu", 3}, {"ADI", "Açıklama", 6},     {"MARKA", "Marka", 2},
-        {"ESLESME", "Eşleşen", 2},  {"DURUM", "Durum", 1},      {"KALAN", "Kalan", 1},
-        {"NETFIYAT", "Net Fiyat", 2}, {"TUTAR", "Tutar", 2},    {"UYARI", "Uyarı", 5},
-        {"EKLE", "Eklenecek", 1},
+        // What decides the line first, so that a 1024 px screen shows it without scrolling.
+        {"SATIR", "Satır", 2},        {"KOD", "Yazılan Kod", 3}, {"MIKTAR", "Miktar", 2},
+        {"UYARI", "Uyarı", 5},        {"TUTAR", "Tutar", 2},     {"EKLE", "Ekle", 2},
+        {"BARKOD", "Stok Kodu", 3},   {"ADI", "Açıklama", 5},    {"NETFIYAT", "Net Fiyat", 2},
+        {"DURUM", "Durum", 2},        {"MARKA", "Marka", 2},     {"ESLESME", "Eşleşen", 2},
+        {"KALAN", "Kalan", 2},
     };
     GridColumns columns;
     for (const auto &r : rows) {

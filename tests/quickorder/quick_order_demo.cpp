@@ -66,5 +66,12 @@ int main(int argc, char **argv)
         w.linesEdit->setPlainText(demoPaste(server));
         w.preview();
     });
+    // The demo's opening advert would cover the window: it is closed as soon as it shows.
+    QTimer advertCloser;
+    QObject::connect(&advertCloser, &QTimer::timeout, &form, [] {
+        if (QWidget *advert = QApplication::activeModalWidget())
+            advert->close();
+    });
+    advertCloser.start(100);
     return app.exec();
 }
