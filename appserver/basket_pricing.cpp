@@ -38,8 +38,6 @@ double costRate(QSqlDatabase &db, const QString &currency)
 
 } // namespace
 
-// The customer a basket call acts for: the one the argument names, which the login record must name
-// too (a salesperson's record carries the customer they picked).
 qint32 basketCustomer(CallContext &ctx, const std::unique_ptr<TSonucBilgisi> &record, qint32 carino)
 {
     if (!record)

@@ -6,6 +6,7 @@
 #include "stock_codes.h"
 
 #include <QJsonDocument>
+#include <QSqlError>
 #include <QJsonValue>
 #include <algorithm>
 #include <cmath>
@@ -257,30 +258,49 @@ void hizliSiparisEkle(CallContext &ctx, rpc::HizliSiparisEkle &args)
     }
     const qint32 userId = ctx.caller().userId;
     inTransaction(ctx.db, [&] {
+        // The basket's first line of each item, read once; lines added here join it, so an item
+        // listed twice makes one line.
+        struct Existing {
+            QVariant id;
+            double quantity, unitPrice, discountRate;
+        };
+        QHash<qint64, Existing> basket;
+        QSqlQuery current = runQuery(ctx.db,
+                                     QStringLiteral("SELECT stock_id, id, quantity, unit_price, discount_rate"
+                                                    " FROM basket_lines WHERE customer_id = ? ORDER BY id"),
+                                     {customer});
+        while (current.next()) {
+            const qint64 stock = current.value(0).toLongLong();
+            if (!basket.contains(stock))
+                basket.insert(stock, {current.value(1), current.value(2).toDouble(), current.value(3).toDouble(),
+                                      current.value(4).toDouble()});
+        }
+        QSqlQuery insert(ctx.db);
+        insert.prepare(QStringLiteral("INSERT INTO basket_lines (customer_id, stock_id, quantity, unit_price,"
+                                      " discount_rate, vat_rate, campaign, user_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const Line &line : lines) {
             try {
                 checkQuantity(line.quantity);
-                QSqlQuery existing = runQuery(ctx.db,
-                                              QStringLiteral("SELECT id, quantity, unit_price, discount_rate FROM basket_lines"
-                                                             " WHERE customer_id = ? AND stock_id = ? ORDER BY id LIMIT 1"),
-                                              {customer, line.stock});
-                if (existing.next()) {
-                    const double quantity = existing.value(1).toDouble() + line.quantity;
+                const auto it = basket.find(line.stock);
+                if (it != basket.end()) {
+                    const double quantity = it->quantity + line.quantity;
                     checkQuantity(quantity);
-                    const PricedLine priced = linePrice(ctx, customer, line.stock, existing.value(2).toDouble(),
-                                                        existing.value(3).toDouble());
+                    const PricedLine priced = linePrice(ctx, customer, line.stock, it->unitPrice, it->discountRate);
                     runQuery(ctx.db,
                              QStringLiteral("UPDATE basket_lines SET quantity = ?, unit_price = ?, discount_rate = ?,"
                                             " vat_rate = ?, campaign = ?, user_id = ? WHERE id = ?"),
                              {quantity, priced.unitPrice, priced.discountRate, priced.vatRate, priced.campaign, userId,
-                              existing.value(0)});
+                              it->id});
+                    *it = {it->id, quantity, priced.unitPrice, priced.discountRate};
                 } else {
                     const PricedLine priced = cataloguePrice(ctx.db, customer, line.stock);
-                    runQuery(ctx.db,
-                             QStringLiteral("INSERT INTO basket_lines (customer_id, stock_id, quantity, unit_price,"
-                                            " discount_rate, vat_rate, campaign, user_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                             {customer, line.stock, line.quantity, priced.unitPrice, priced.discountRate, priced.vatRate,
-                              priced.campaign, userId});
+                    bindAll(insert, {customer, line.stock, line.quantity, priced.unitPrice, priced.discountRate,
+                                     priced.vatRate, priced.campaign, userId});
+                    if (!insert.exec())
+                        throw RemoteError(QStringLiteral("basket insert: ") + insert.lastError().text(),
+                                          QStringLiteral("DatabaseError"));
+                    basket.insert(line.stock, {insert.lastInsertId(), line.quantity, priced.unitPrice,
+                                               priced.discountRate});
                 }
             } catch (const RemoteError &e) {
                 if (e.errorClass() != kInvalidParameter)

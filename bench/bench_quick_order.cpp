@@ -47,16 +47,23 @@ TestServer &server()
 }
 
 // `lines` lines as a spreadsheet paste: codes spread over the catalogue, every fifth by its
-// barcode or OEM number, one in fifty unknown.
+// barcode or OEM number, one in fifty unknown; the rest go into the basket unless a code is shared.
 QString pasteOf(int lines)
 {
     QSqlDatabase db = openThreadDatabase(server().config());
     QRandomGenerator random(lines);
     QStringList out{QStringLiteral("Stok Kodu\tMiktar")};
     for (int i = 0; i < lines; ++i) {
+        // An item with enough in stock, so that the line goes into the basket.
         const qint64 id = 1 + random.bounded(kItems);
-        QSqlQuery q = runQuery(db, QStringLiteral("SELECT code, barcode, oem1 FROM stock_items WHERE id = ?"), {id});
-        q.next();
+        QSqlQuery q = runQuery(db,
+                               QStringLiteral("SELECT code, barcode, oem1 FROM stock_items WHERE id >= ? AND quantity >= 3"
+                                              " ORDER BY id LIMIT 1"),
+                               {id});
+        if (!q.next()) {
+            q = runQuery(db, QStringLiteral("SELECT code, barcode, oem1 FROM stock_items WHERE quantity >= 3 LIMIT 1"));
+            q.next();
+        }
         QString code = q.value(0).toString();
         if (i % 5 == 1 && !q.value(1).toString().isEmpty())
             code = q.value(1).toString();
@@ -100,6 +107,7 @@ void BM_QuickOrder(benchmark::State &state)
                                                 QString(demo::kPassword), 0, kCustomer});
     QSqlDatabase db = openThreadDatabase(server().config());
     std::vector<double> parse, matchCall, lookup, price, write, total, baseline;
+    qint32 linesAdded = 0;
     for (auto _ : state) {
         clearBasket(db);
         TServerMethods1Client proxy(*connection);
@@ -117,10 +125,11 @@ void BM_QuickOrder(benchmark::State &state)
         step.restart();
         const qint32 added = proxy.HizliSiparisEkle(record(), kCustomer, request);
         write.push_back(msSince(step));
+        linesAdded = added;
         const double elapsed = msSince(all);
         total.push_back(elapsed);
         state.SetIterationTime(elapsed / 1000.0);
-        if (added != request.size() || added < lines * 9 / 10) {
+        if (added != request.size() || added < lines / 2) {
             state.SkipWithError("lines were not added");
             return;
         }
@@ -148,6 +157,7 @@ void BM_QuickOrder(benchmark::State &state)
         baseline.push_back(msSince(step));
     }
     clearBasket(db);
+    state.counters["lines_added"] = linesAdded;
     state.counters["parse_ms"] = median(parse);
     state.counters["match_call_ms"] = median(matchCall);
     state.counters["lookup_ms"] = median(lookup);

@@ -44,7 +44,7 @@ QString PreviewLine::stateText() const
     case LineState::Ready:
         return {};
     case LineState::BadQuantity:
-        return QStringLiteral("Hatalı miktar: ") + line.problem;
+        return line.problem;
     case LineState::Unknown:
         return QStringLiteral("Bilinmeyen kod");
     case LineState::Ambiguous:
@@ -52,7 +52,7 @@ QString PreviewLine::stateText() const
     case LineState::NoPrice:
         return QStringLiteral("Fiyat yok: ") + item()->fiyatNotu;
     case LineState::OverAvailable:
-        return QStringLiteral("Elimizde bu kadar adet yok");
+        return QStringLiteral("Stok yetersiz");
     }
     return {};
 }

@@ -40,11 +40,12 @@ GridColumns previewColumns()
         const char *caption;
         int weight;
     } rows[] = {
-        {"SATIR", "Satır", 1},     {"KOD", "Yazılan Kod", 3},  {"MIKTAR", "Miktar", 1},
-        {"BARKOD", "Stok Kodu", 3}, {"ADI", "Açıklama", 6},     {"MARKA", "Marka", 2},
-        {"ESLESME", "Eşleşen", 2},  {"DURUM", "Durum", 1},      {"KALAN", "Kalan", 1},
-        {"NETFIYAT", "Net Fiyat", 2}, {"TUTAR", "Tutar", 2},    {"UYARI", "Uyarı", 5},
-        {"EKLE", "Eklenecek", 1},
+        // What decides the line first, so that a 1024 px screen shows it without scrolling.
+        {"SATIR", "Satır", 2},        {"KOD", "Yazılan Kod", 3}, {"MIKTAR", "Miktar", 2},
+        {"UYARI", "Uyarı", 5},        {"TUTAR", "Tutar", 2},     {"EKLE", "Ekle", 2},
+        {"BARKOD", "Stok Kodu", 3},   {"ADI", "Açıklama", 5},    {"NETFIYAT", "Net Fiyat", 2},
+        {"DURUM", "Durum", 2},        {"MARKA", "Marka", 2},     {"ESLESME", "Eşleşen", 2},
+        {"KALAN", "Kalan", 2},
     };
     GridColumns columns;
     for (const auto &r : rows) {
@@ -102,7 +103,7 @@ QuickOrderWindow::QuickOrderWindow(Session &session, QWidget *parent)
     linesEdit = new QPlainTextEdit;
     linesEdit->setObjectName(QStringLiteral("linesEdit"));
     linesEdit->setPlaceholderText(QStringLiteral("FR-100\t2\n7701208265;1\nYF-200 3"));
-    linesEdit->setTabChangesFocus(false);
+    linesEdit->setTabChangesFocus(true);   // pasted tabs stay; Tab moves on
     linesEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
 
     previewGrid = new DataGrid;
@@ -123,13 +124,13 @@ QuickOrderWindow::QuickOrderWindow(Session &session, QWidget *parent)
     layout->addWidget(summary);
 
     auto *buttons = new QHBoxLayout;
-    importButton = button(QStringLiteral("Dosyadan Al..."), "importButton");
-    previewButton = button(QStringLiteral("Önizle"), "previewButton");
+    importButton = button(QStringLiteral("&Dosyadan Al..."), "importButton");
+    previewButton = button(QStringLiteral("Ö&nizle"), "previewButton");
     previewButton->setToolTip(QStringLiteral("Ctrl+Enter"));
-    chooseButton = button(QStringLiteral("Ürün Seç"), "chooseButton");
+    chooseButton = button(QStringLiteral("Ürün &Seç"), "chooseButton");
     chooseButton->setToolTip(QStringLiteral("Birden çok ürünle eşleşen satırın ürününü seçin (Enter)"));
-    addButton = button(QStringLiteral("Sepete Ekle"), "addButton");
-    closeButton = button(QStringLiteral("Kapat"), "closeButton");
+    addButton = button(QStringLiteral("Sepete &Ekle"), "addButton");
+    closeButton = button(QStringLiteral("&Kapat"), "closeButton");
     m_busyIndicator = new BusyIndicator;
     m_busyIndicator->hide();
     buttons->addWidget(importButton);
@@ -153,6 +154,10 @@ QuickOrderWindow::QuickOrderWindow(Session &session, QWidget *parent)
         connect(action, &QAction::triggered, this, &QuickOrderWindow::preview);
         addAction(action);
     }
+    auto *escape = new QAction(this);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(escape, &QAction::triggered, this, &QWidget::close);
+    addAction(escape);
     connect(linesEdit, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_filling && !m_lines.isEmpty())
             clearPreview(QStringLiteral("Satırlar değişti: önizlemek için \"Önizle\"ye basın (Ctrl+Enter)."));

@@ -163,16 +163,18 @@ private slots:
     }
 
     // New items become lines at the catalogue's price; an item already in the basket (here put in
-    // by SepetEkle) gets the quantity added to its line, and so does a code listed twice.
+    // twice by SepetEkle) gets the quantity added to its first line, and so does a code listed twice.
     void addsNewLinesAndAddsToExistingOnes()
     {
         Fixture f;
         QCOMPARE(f.proxy.SepetEkle(login(), kCustomer, 1, {}, {}, 2, 20, 1, 0, 0, 0), 1);
-        QCOMPARE(f.basket(), QStringList({QStringLiteral("1:2:100:10")}));
+        QCOMPARE(f.proxy.SepetEkle(login(), kCustomer, 1, {}, {}, 1, 20, 1, 0, 0, 0), 1);
+        QCOMPARE(f.basket(), QStringList({QStringLiteral("1:2:100:10"), QStringLiteral("1:1:100:10")}));
         const qint32 added = f.proxy.HizliSiparisEkle(
             login(), kCustomer, QJsonArray{QJsonArray{1, 3, 1}, QJsonArray{3, 1.5, 2}, QJsonArray{3, 1, 5}});
         QCOMPARE(added, 3);
-        QCOMPARE(f.basket(), QStringList({QStringLiteral("1:5:100:10"), QStringLiteral("3:2.5:20:10")}));
+        QCOMPARE(f.basket(), QStringList({QStringLiteral("1:5:100:10"), QStringLiteral("1:1:100:10"),
+                                          QStringLiteral("3:2.5:20:10")}));
     }
 
     // One refused line leaves the basket as it was, and the refusal names the line.

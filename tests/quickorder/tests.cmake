@@ -8,3 +8,6 @@ morvatek_add_test(tst_order_lines
 morvatek_add_test(tst_quick_order_window
   SOURCES quickorder/tst_quick_order_window.cpp
   LIBS morvatek_test_support)
+# Not a test: the window with a previewed paste of the demo catalogue, for screenshots.
+add_executable(quick_order_demo quickorder/quick_order_demo.cpp)
+target_link_libraries(quick_order_demo PRIVATE morvatek_test_support morvatek_strict)

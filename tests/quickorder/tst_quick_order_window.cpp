@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(column(w.previewTable(), "BARKOD"), texts({"FR-100", "", "", "KY-300", "FR-100"}));
         QCOMPARE(column(w.previewTable(), "EKLE"), texts({"1", "0", "0", "0", "1"}));
         QCOMPARE(column(w.previewTable(), "UYARI"),
-                 texts({"", "2 ürün eşleşti: seçiniz (Enter)", "Bilinmeyen kod", "Elimizde bu kadar adet yok", ""}));
+                 texts({"", "2 ürün eşleşti: seçiniz (Enter)", "Bilinmeyen kod", "Stok yetersiz", ""}));
         QVERIFY(w.addButton->isEnabled());
 
         // The ambiguous line: Enter opens its items (by name: V Kayışı, then Yağ Filtresi); the
