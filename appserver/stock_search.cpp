@@ -2,6 +2,8 @@
 
 #include "database.h"
 #include "search_text.h"
+#include "sql_dialect.h"
+#include "stock_search_pg.h"
 #include "server/remote_error.h"
 #include "money/line_pricing.h"
 #include "money/number_format.h"
@@ -144,6 +146,10 @@ std::unique_ptr<MemTable> searchStock(QSqlDatabase &db, QStringView text, double
     if (key.size() < kMinSearchLength)
         throw RemoteError(QStringLiteral("Arama için en az %1 harf giriniz.").arg(kMinSearchLength),
                           QStringLiteral("InvalidParameter"));
+    if (backendOf(db) == Backend::PostgreSQL) {
+        QSqlQuery q = findStockOnPostgres(db, kSelect, key, kMaxSearchRows);
+        return stockTable(q, kSearchColumns, discountRate);
+    }
     const QString from = how == StockMatch::Index
         ? QStringLiteral(" FROM stock_search f JOIN stock_items s ON s.id = f.rowid WHERE stock_search MATCH ?")
         : QStringLiteral(" FROM stock_items s WHERE s.search_text LIKE ? ESCAPE '\\'");
