@@ -51,9 +51,12 @@ bool RateLimiter::allow(const QString &address)
                                 " ON CONFLICT (address) DO NOTHING"),
                  {address, m_perMinute, now});
         // One statement takes the token, so servers and workers calling at once never both take the last.
+        // The rate is cast: PostgreSQL would type it from at_ms as an integer.
         QSqlQuery q = runQuery(db,
-                               QStringLiteral("UPDATE rate_buckets SET tokens = MIN(?, tokens + (? - at_ms) * ?) - 1,"
-                                              " at_ms = ? WHERE address = ? AND MIN(?, tokens + (? - at_ms) * ?) >= 1"),
+                               QStringLiteral("UPDATE rate_buckets SET"
+                                              " tokens = MIN(?, tokens + (? - at_ms) * CAST(? AS DOUBLE PRECISION)) - 1,"
+                                              " at_ms = ? WHERE address = ?"
+                                              " AND MIN(?, tokens + (? - at_ms) * CAST(? AS DOUBLE PRECISION)) >= 1"),
                                {m_perMinute, now, m_perMinute / 60000.0, now, address, m_perMinute, now,
                                 m_perMinute / 60000.0});
         return q.numRowsAffected() > 0;
