@@ -20,9 +20,17 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <sys/prctl.h>
+#include <csignal>
 #include <thread>
 
 namespace {
+
+// The processes this test starts end with it, even when it crashes.
+void endWithParent(QProcess &process)
+{
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
 
 quint16 freePort()
 {
@@ -42,6 +50,7 @@ public:
         if (seed)
             args << QStringLiteral("--demo") << QStringLiteral("--demo-stock") << QStringLiteral("400");
         m_process.setWorkingDirectory(folder);
+        endWithParent(m_process);
         m_process.start(QStringLiteral(MORVATEK_SERVER_BIN), args);
         QByteArray seen;
         static const QRegularExpression listening(QStringLiteral("listening on [^:]+:(\\d+)"));
@@ -140,6 +149,7 @@ class TestDeployment : public QObject {
         file.write(cfg.toUtf8());
         file.close();
         m_balancer.setProcessChannelMode(QProcess::MergedChannels);
+        endWithParent(m_balancer);
         m_balancer.start(QStandardPaths::findExecutable(QStringLiteral("haproxy"), {QStringLiteral("/usr/sbin")}),
                          {QStringLiteral("-db"), QStringLiteral("-f"), file.fileName()});
         QVERIFY(m_balancer.waitForStarted());

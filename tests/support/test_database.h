@@ -1,6 +1,7 @@
 #pragma once
 #include "database.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QUuid>
@@ -34,6 +35,8 @@ public:
     {
         if (m_name.isEmpty())
             return;
+        // The server keeps its documents beside the working folder, named after the database.
+        QDir(QDir::current().absoluteFilePath(m_name + QStringLiteral("-belgeler"))).removeRecursively();
         // FORCE: connections of the server's workers may still be open.
         admin(QStringLiteral("DROP DATABASE ") + m_name + QStringLiteral(" WITH (FORCE)"));
     }
