@@ -24,7 +24,8 @@ void registerSalesAdminVerbs()
                                return 1;
                            }
                            runQuery(db,
-                                    QStringLiteral("INSERT OR REPLACE INTO workstations (computer_id, user_id) VALUES (?, ?)"),
+                                    QStringLiteral("INSERT INTO workstations (computer_id, user_id) VALUES (?, ?)"
+                                                   " ON CONFLICT (computer_id) DO UPDATE SET user_id = excluded.user_id"),
                                     {computer, user.value(0)});
                            out << computer << " -> " << args.first() << '\n';
                            return 0;

@@ -3,6 +3,7 @@
 #include "server/remote_error.h"
 #include "stock_search_schema.h"
 #include "stock_codes.h"
+#include "sql_dialect.h"
 
 #include <QSqlError>
 #include <QThread>
@@ -32,15 +33,26 @@ thread_local ThreadConnections t_connections;
 
 void exec(QSqlDatabase &db, const char *sql)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QString::fromUtf8(sql)))
-        fail(QString::fromUtf8(sql).left(60), q.lastError());
+    for (const QString &statement : schemaStatements(backendOf(db), QString::fromUtf8(sql))) {
+        QSqlQuery q(db);
+        if (!q.exec(statement))
+            fail(statement.left(60), q.lastError());
+    }
 }
+
+// Most steps run on both back ends; a step that only one of them needs (or can run) says so.
+enum class RunsOn { Both, SQLiteOnly, PostgreSQLOnly };
 
 struct Migration {
     int version;
     std::span<const char *const> statements;
+    RunsOn runsOn = RunsOn::Both;
 };
+
+bool runsHere(const Migration &m, Backend backend)
+{
+    return m.runsOn == RunsOn::Both || (m.runsOn == RunsOn::SQLiteOnly) == (backend == Backend::SQLite);
+}
 
 // Version 1: accounts, login and the stock catalogue. Prices are TL; dates are UTC ISO-8601 text.
 constexpr const char *kV1[] = {
@@ -245,8 +257,8 @@ constexpr const char *kV6[] = {
     " PRIMARY KEY (user_id, request_id))",
     // Dealer staff may set a line's price and discount: the discount at most this many percent,
     // the net unit price no lower than this share (percent) of the catalogue's net price.
-    "INSERT OR IGNORE INTO settings (key, value) VALUES ('staff_max_discount', '50')",
-    "INSERT OR IGNORE INTO settings (key, value) VALUES ('staff_min_net_share', '50')",
+    "INSERT INTO settings (key, value) VALUES ('staff_max_discount', '50') ON CONFLICT DO NOTHING",
+    "INSERT INTO settings (key, value) VALUES ('staff_min_net_share', '50') ON CONFLICT DO NOTHING",
 };
 
 // Version 8: what the dealer tells every user (announcements, opening adverts, the scrolling text in
@@ -360,20 +372,73 @@ constexpr const char *kV10[] = {
     "DROP TRIGGER stock_search_update",
     "DROP TABLE stock_search",
     MORVATEK_STOCK_SEARCH_SCHEMA,
+// Version 20 (PostgreSQL): the SQLite functions the schema and the queries use, with SQLite's meaning
+// for the arguments they are given (ISO-8601 UTC text in, 'now', 'localtime', '+N days', '%g', a
+// real's ROUND and the two-argument MAX and MIN), and
+// the sequence keeper of every "id INTEGER PRIMARY KEY" table: SQLite gives a new row the highest id
+// plus one, so rows inserted with their own ids must move the sequence past them.
+constexpr const char *kV20[] = {
+    "CREATE OR REPLACE FUNCTION strftime(fmt text, t text) RETURNS text LANGUAGE sql STABLE STRICT AS $$"
+    " SELECT to_char(CASE WHEN t = 'now' THEN now() AT TIME ZONE 'UTC' ELSE t::timestamp END,"
+    "  replace(replace(replace(replace(replace(replace(replace(replace(replace(fmt,"
+    "  'T', '\"T\"'), 'Z', '\"Z\"'), '%Y', 'YYYY'), '%m', 'MM'), '%d', 'DD'), '%H', 'HH24'), '%M', 'MI'),"
+    "  '%S', 'SS'), '%f', 'SS.MS')) $$",
+    "CREATE OR REPLACE FUNCTION datetime(t text, modifier text) RETURNS text LANGUAGE sql STABLE STRICT AS $$"
+    " SELECT to_char(CASE WHEN modifier = 'localtime'"
+    "  THEN (t::timestamp AT TIME ZONE 'UTC') AT TIME ZONE current_setting('TimeZone')"
+    "  ELSE t::timestamp + modifier::interval END, 'YYYY-MM-DD HH24:MI:SS') $$",
+    "CREATE OR REPLACE FUNCTION date(t text) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS $$"
+    " SELECT to_char(t::timestamp, 'YYYY-MM-DD') $$",
+    "CREATE OR REPLACE FUNCTION date(t text, modifier text) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS $$"
+    " SELECT to_char(t::timestamp + modifier::interval, 'YYYY-MM-DD') $$",
+    "CREATE OR REPLACE FUNCTION julianday(t text) RETURNS double precision LANGUAGE sql IMMUTABLE STRICT AS $$"
+    " SELECT extract(epoch FROM t::timestamp)::double precision / 86400 + 2440587.5 $$",
+    "CREATE OR REPLACE FUNCTION printf(fmt text, x double precision) RETURNS text LANGUAGE plpgsql IMMUTABLE STRICT AS $$"
+    " BEGIN IF fmt <> '%g' THEN RAISE EXCEPTION 'printf: only %%g is supported'; END IF;"
+    " RETURN CASE WHEN x = trunc(x) AND abs(x) < 1e15 THEN trunc(x)::bigint::text ELSE x::text END; END $$",
+    "CREATE OR REPLACE FUNCTION round(x double precision, digits integer) RETURNS double precision"
+    " LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT round(x::numeric, digits)::double precision $$",
+    "CREATE OR REPLACE FUNCTION max(a double precision, b double precision) RETURNS double precision"
+    " LANGUAGE sql IMMUTABLE AS $$ SELECT greatest(a, b) $$",
+    "CREATE OR REPLACE FUNCTION min(a double precision, b double precision) RETURNS double precision"
+    " LANGUAGE sql IMMUTABLE AS $$ SELECT least(a, b) $$",
+    "CREATE OR REPLACE FUNCTION morvatek_follow_ids() RETURNS trigger LANGUAGE plpgsql AS $$"
+    " DECLARE seq text := pg_get_serial_sequence(TG_TABLE_NAME, 'id'); top bigint; BEGIN"
+    " EXECUTE format('SELECT max(id) FROM %I', TG_TABLE_NAME) INTO top;"
+    " IF top IS NOT NULL AND top >= nextval(seq) THEN PERFORM setval(seq, top); END IF;"
+    " RETURN NULL; END $$",
+};
+
+// Version 21 (PostgreSQL): the stock search's trigram index over the same folded column SQLite's
+// full-text table indexes.
+constexpr const char *kV21[] = {
+    "CREATE EXTENSION IF NOT EXISTS pg_trgm",
+    "CREATE INDEX stock_items_search ON stock_items USING gin (search_text gin_trgm_ops)",
+};
+
+// Version 22: the pre-login calls' token buckets per client address (tokens as of at_ms, Unix
+// milliseconds), shared by every server on the database.
+constexpr const char *kV22[] = {
+    "CREATE TABLE rate_buckets (address TEXT PRIMARY KEY, tokens REAL NOT NULL, at_ms INTEGER NOT NULL)",
+    "CREATE INDEX rate_buckets_at ON rate_buckets(at_ms)",
 };
 
 constexpr Migration kMigrations[] = {
+    {20, kV20, RunsOn::PostgreSQLOnly},
     {1, kV1},
     {2, kV2},
     {3, kV3},
-    {4, kV4},
+    {4, kV4, RunsOn::SQLiteOnly},
+    {21, kV21, RunsOn::PostgreSQLOnly},
     {5, kV5},
     {6, kV6},
     {8, kV8},
     {9, kV9},
     {7, kV7},
-    {10, kV10},
-    {11, kStockCodesSchema},
+    {10, kV10, RunsOn::SQLiteOnly},
+    {11, kStockCodesSchema, RunsOn::SQLiteOnly},
+    {23, kStockCodesPostgres, RunsOn::PostgreSQLOnly},
+    {22, kV22},
 };
 
 } // namespace
@@ -388,16 +453,26 @@ QSqlDatabase openThreadDatabase(const ServerConfig &config)
         if (db.isOpen())
             return db;
     } else {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        DatabaseAddress address;
+        QString error;
+        if (!parseDatabaseAddress(config.databasePath, &address, &error))
+            throw RemoteError(error, kDatabaseError);
+        const bool postgres = address.backend == Backend::PostgreSQL;
+        db = QSqlDatabase::addDatabase(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
         t_connections.names.append(name);
-        db.setDatabaseName(config.databasePath);
+        if (postgres) {
+            db.setHostName(address.host);
+            db.setPort(address.port);
+            db.setUserName(address.user);
+            db.setDatabaseName(address.name);
+            db.setConnectOptions(address.options);
+        } else {
+            db.setDatabaseName(address.file);
+        }
     }
     if (!db.open())
         fail(QStringLiteral("cannot open ") % config.databasePath, db.lastError());
-    exec(db, "PRAGMA journal_mode = WAL");
-    exec(db, "PRAGMA synchronous = NORMAL");   // WAL stays consistent; only the last commits may be lost
-    exec(db, "PRAGMA busy_timeout = 10000");
-    exec(db, "PRAGMA foreign_keys = ON");
+    prepareConnection(db);
     return db;
 }
 
@@ -414,7 +489,7 @@ void bindAll(QSqlQuery &q, const QVariantList &values)
 QSqlQuery runQuery(QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    q.setForwardOnly(streamsRows(backendOf(db)));
     if (!q.prepare(sql))
         fail(sql.left(60), q.lastError());
     bindAll(q, values);
@@ -425,11 +500,14 @@ QSqlQuery runQuery(QSqlDatabase &db, const QString &sql, const QVariantList &val
 
 void beginTransaction(QSqlDatabase &db)
 {
-    // IMMEDIATE takes the write lock at once: two servers starting together wait (busy_timeout)
-    // instead of both reading the old version and then colliding.
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        fail(QStringLiteral("begin"), q.lastError());
+    for (const QString &statement : beginWriteStatements(backendOf(db))) {
+        QSqlQuery q(db);
+        if (!q.exec(statement)) {
+            const QSqlError error = q.lastError();
+            db.rollback();
+            fail(QStringLiteral("begin"), error);
+        }
+    }
 }
 
 void commitTransaction(QSqlDatabase &db)
@@ -453,10 +531,15 @@ bool migrationApplied(QSqlDatabase &db, int version)
 
 void migrate(QSqlDatabase &db)
 {
-    exec(db, "CREATE TABLE IF NOT EXISTS schema_version ("
-             " version INTEGER PRIMARY KEY,"
-             " applied_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')))");
+    const Backend backend = backendOf(db);
+    inTransaction(db, [&] {
+        exec(db, "CREATE TABLE IF NOT EXISTS schema_version ("
+                 " version INTEGER PRIMARY KEY,"
+                 " applied_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')))");
+    });
     for (const Migration &m : kMigrations) {
+        if (!runsHere(m, backend))
+            continue;
         inTransaction(db, [&] {
             // Checked inside the transaction: another process may have applied it meanwhile. Each
             // version by its number, not by the highest: subsystems branch off together and land in

@@ -83,8 +83,8 @@ void seedLogins(QSqlDatabase &db)
         runQuery(db,
                  QStringLiteral("INSERT INTO users (login_name, password_salt, password_hash, password_iterations,"
                                 " mail, active, user_type, salesperson_id)"
-                                " VALUES (?, x'', x'', 0, ?, 1, ?, ?)"),
-                 {QString(s.login.user), QString(QString(s.login.user).toLower() % QStringLiteral("@morvatek.example")),
+                                " VALUES (?, ?, ?, 0, ?, 1, ?, ?)"),
+                 {QString(s.login.user), QByteArray(""), QByteArray(""), QString(QString(s.login.user).toLower() % QStringLiteral("@morvatek.example")),
                   s.login.userType, s.salespersonId ? QVariant(s.salespersonId) : QVariant(QMetaType::fromType<int>())});
         QSqlQuery id = runQuery(db, QStringLiteral("SELECT id FROM users WHERE login_name = ?"), {QString(s.login.user)});
         id.next();
@@ -106,9 +106,9 @@ void seedBasketsAndOrders(QSqlDatabase &db)
         const QString placed = now.addDays(-o.daysAgo).toString(Qt::ISODate);
         QSqlQuery q = runQuery(db,
                                QStringLiteral("INSERT INTO orders (customer_id, delivery_option_id, cargo_type_id,"
-                                              " cargo_company_id, status, placed_at) VALUES (?, 2, 1, 1, ?, ?)"),
+                                              " cargo_company_id, status, placed_at) VALUES (?, 2, 1, 1, ?, ?) RETURNING id"),
                                {o.customer, o.state, placed});
-        const qint64 order = q.lastInsertId().toLongLong();
+        const qint64 order = q.next() ? q.value(0).toLongLong() : 0;
         runQuery(db,
                  QStringLiteral("INSERT INTO order_lines (order_id, stock_id, code, name, quantity, unit_price,"
                                 " discount_rate, vat_rate, added_at) SELECT ?, id, code, name, 1 + id % 4, list_price, 5,"

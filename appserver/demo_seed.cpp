@@ -55,8 +55,8 @@ void seedAccounts(QSqlDatabase &db)
         runQuery(db,
                  QStringLiteral("INSERT INTO users (id, login_name, password_salt, password_hash,"
                                 " password_iterations, mail, active, user_type, customer_id,"
-                                " salesperson_id) VALUES (?, ?, x'', x'', 0, ?, ?, ?, ?, 1)"),
-                 {userId, QString(login.user), QString(QString(login.user).toLower() % QStringLiteral("@musteri.example")),
+                                " salesperson_id) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, 1)"),
+                 {userId, QString(login.user), QByteArray(""), QByteArray(""), QString(QString(login.user).toLower() % QStringLiteral("@musteri.example")),
                   login.active ? 1 : 0, login.userType,
                   login.customerId ? QVariant(login.customerId) : QVariant(QMetaType::fromType<int>())});
         setUserPassword(db, userId, QString(login.password));
@@ -71,8 +71,8 @@ void bindThisWorkstation(QSqlDatabase &db)
     if (id.trimmed().isEmpty())
         return;
     runQuery(db,
-             QStringLiteral("INSERT OR IGNORE INTO workstations (computer_id, user_id)"
-                            " SELECT ?, id FROM users WHERE login_name = ?"),
+             QStringLiteral("INSERT INTO workstations (computer_id, user_id)"
+                            " SELECT ?, id FROM users WHERE login_name = ? ON CONFLICT DO NOTHING"),
              {id, QString(demo::kUser)});
 }
 

@@ -122,7 +122,7 @@ qint64 postInvoice(QSqlDatabase &db, qint64 order, int dueDays, const QString &a
         db,
         QStringLiteral("SELECT ROUND(net + vat, 2) FROM (" MORVATEK_TOTALS_BY_RATE(
             "SELECT il.invoice_id AS owner, il.vat_rate, " MORVATEK_LINE_GROSS("il") " AS gross, "
-            MORVATEK_LINE_NET("il") " AS net FROM invoice_lines il WHERE il.invoice_id = ?") ")"),
+            MORVATEK_LINE_NET("il") " AS net FROM invoice_lines il WHERE il.invoice_id = ?") ") AS totals"),
         {invoice});
     total.next();
     book(db, customer, when, QStringLiteral("Satış Faturası"), documentNo, total.value(0).toDouble(), 0, dueDays,

@@ -13,5 +13,5 @@
 #define MORVATEK_TOTALS_BY_RATE(source)                                                              \
     "SELECT owner, ROUND(SUM(g), 2) AS gross, ROUND(SUM(g) - SUM(n), 2) AS discount,"               \
     " ROUND(SUM(n), 2) AS net, ROUND(SUM(ROUND(n * (1 + vat_rate / 100.0), 2) - n), 2) AS vat"     \
-    " FROM (SELECT owner, vat_rate, SUM(gross) AS g, SUM(net) AS n FROM (" source ")"              \
-    " GROUP BY owner, vat_rate) GROUP BY owner"
+    " FROM (SELECT owner, vat_rate, SUM(gross) AS g, SUM(net) AS n FROM (" source ") AS line_amounts" \
+    " GROUP BY owner, vat_rate) AS rate_amounts GROUP BY owner"

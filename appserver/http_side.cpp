@@ -20,13 +20,19 @@ QHttpServerResponse plainText(const QString &text)
 } // namespace
 
 std::unique_ptr<QHttpServer> startHttpSide(const QHostAddress &address, quint16 port, quint16 *boundPort,
-                                           QString *error)
+                                           QString *error, std::function<bool()> healthy)
 {
     auto server = std::make_unique<QHttpServer>();
     server->route(QStringLiteral("/ip.php"), QHttpServerRequest::Method::Get,
                   [](const QHttpServerRequest &request) { return plainText(plainAddress(request.remoteAddress())); });
-    server->route(QStringLiteral("/health"), QHttpServerRequest::Method::Get,
-                  [] { return plainText(QStringLiteral("ok")); });
+    // A balancer sends no connection to a server that cannot reach its database.
+    server->route(QStringLiteral("/health"), QHttpServerRequest::Method::Get, [healthy = std::move(healthy)] {
+        if (healthy && !healthy())
+            return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"),
+                                       QByteArrayLiteral("database unreachable"),
+                                       QHttpServerResponder::StatusCode::ServiceUnavailable);
+        return plainText(QStringLiteral("ok"));
+    });
     const quint16 bound = server->listen(address, port);
     if (bound == 0) {
         if (error)

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "server/remote_error.h"
+#include "sql_dialect.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,9 @@ void setMarqueeText(QSqlDatabase &db, const QString &text)
 
 void setBannerPicture(QSqlDatabase &db, const QByteArray &gif)
 {
-    runQuery(db, QStringLiteral("INSERT OR REPLACE INTO info_pictures (name, data) VALUES ('banner', ?)"), {gif});
+    runQuery(db, QStringLiteral("INSERT INTO info_pictures (name, data) VALUES ('banner', ?)"
+                                " ON CONFLICT (name) DO UPDATE SET data = excluded.data"),
+             {gif});
 }
 
 void storeExchangeRates(QSqlDatabase &db, const ExchangeRates &rates, const QString &source)
@@ -50,8 +53,9 @@ void storeExchangeRates(QSqlDatabase &db, const ExchangeRates &rates, const QStr
     const QString date = rates.date.isValid() ? rates.date.toString(Qt::ISODate) : QDate::currentDate().toString(Qt::ISODate);
     // One statement: both rates change together, inside a caller's transaction or on their own.
     runQuery(db,
-             QStringLiteral("INSERT OR REPLACE INTO exchange_rates (currency, selling, rate_date, source)"
-                            " VALUES ('USD', ?, ?, ?), ('EUR', ?, ?, ?)"),
+             QStringLiteral("INSERT INTO exchange_rates (currency, selling, rate_date, source)"
+                            " VALUES ('USD', ?, ?, ?), ('EUR', ?, ?, ?) ON CONFLICT (currency) DO UPDATE SET"
+                            " selling = excluded.selling, rate_date = excluded.rate_date, source = excluded.source"),
              {rates.usd, date, source, rates.eur, date, source});
 }
 
@@ -94,6 +98,12 @@ std::optional<ExchangeRates> parseCentralBankRates(const QByteArray &xml)
 
 QString documentsFolder(const ServerConfig &config)
 {
+    if (!config.documentsFolder.isEmpty())
+        return config.documentsFolder;
+    DatabaseAddress address;
+    QString error;
+    if (parseDatabaseAddress(config.databasePath, &address, &error) && address.backend == Backend::PostgreSQL)
+        return QDir::current().absoluteFilePath(address.name % QStringLiteral("-belgeler"));
     const QFileInfo database(config.databasePath);
     return database.absolutePath() % QLatin1Char('/') % database.completeBaseName() % QStringLiteral("-belgeler");
 }

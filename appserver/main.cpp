@@ -8,6 +8,7 @@
 #include "methods_all.h"
 #include "private_file.h"
 #include "rpc_server.h"
+#include "sql_dialect.h"
 #if MORVATEK_DEMO
 #include "demo_seed.h"
 #else
@@ -31,7 +32,8 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
     p.addHelpOption();
     const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1)."), QStringLiteral("address"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (default 9090; 0 picks a free one)."), QStringLiteral("port"));
-    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite database file."), QStringLiteral("file"));
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite database file, or postgresql://user@host:port/dbname (password from PGPASSWORD or ~/.pgpass)."), QStringLiteral("file|url"));
+    const QCommandLineOption documents(QStringLiteral("documents"), QStringLiteral("Folder of the downloadable documents (default: beside the SQLite file; with PostgreSQL <dbname>-belgeler here)."), QStringLiteral("folder"));
     const QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral("Seed the demo data when the database is empty."));
     const QCommandLineOption stock(QStringLiteral("demo-stock"), QStringLiteral("Number of demo stock items."), QStringLiteral("n"));
     const QCommandLineOption cert(QStringLiteral("tls-cert"), QStringLiteral("PEM certificate; with --tls-key turns TLS on."), QStringLiteral("file"));
@@ -44,7 +46,7 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
     const QCommandLineOption rates(QStringLiteral("rates-url"), QStringLiteral("Daily exchange rates in the central bank's XML form, read at start and once a day."), QStringLiteral("url"));
     const QCommandLineOption http(QStringLiteral("http-port"), QStringLiteral("Port of the HTTP side (/ip.php, /health); 0 or absent: off."), QStringLiteral("port"));
     const QCommandLineOption configFile(QStringLiteral("config"), QStringLiteral("Configuration file: key = value lines named as these options; the command line wins."), QStringLiteral("file"));
-    p.addOptions({listen, port, db, cert, key, update, threads, http, plain, maxConn, maxPerAddress, rates, configFile});
+    p.addOptions({listen, port, db, documents, cert, key, update, threads, http, plain, maxConn, maxPerAddress, rates, configFile});
     if (MORVATEK_DEMO)
         p.addOptions({demoOpt, stock});
     const QCommandLineOption idle(QStringLiteral("session-idle"), QStringLiteral("Minutes after which an unused login session ends (default 720)."), QStringLiteral("minutes"));
@@ -81,6 +83,7 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
         config.port = quint16(value(port).toUInt(&ok));
     if (isSet(db))
         config.databasePath = value(db);
+    config.documentsFolder = value(documents);
     config.tlsCertificate = value(cert);
     config.tlsPrivateKey = value(key);
     config.updateFile = value(update);
@@ -141,7 +144,13 @@ int main(int argc, char **argv)
         return 2;
     }
     QString error;
-    if (!createPrivateFile(config.databasePath, &error)) {
+    DatabaseAddress address;
+    if (!parseDatabaseAddress(config.databasePath, &address, &error)) {
+        qCritical("morvatek-server: %s", qPrintable(error));
+        return 2;
+    }
+    const bool sqlite = address.backend == Backend::SQLite;
+    if (sqlite && !createPrivateFile(config.databasePath, &error)) {
         qCritical("morvatek-server: database %s: %s", qPrintable(config.databasePath), qPrintable(error));
         return 1;
     }
@@ -149,13 +158,14 @@ int main(int argc, char **argv)
         QSqlDatabase db = openThreadDatabase(config);
         migrate(db);
         // Earlier versions sealed passwords under a key kept beside the database; nothing is sealed now.
-        QFile::remove(config.databasePath + QStringLiteral(".key"));
+        if (sqlite)
+            QFile::remove(config.databasePath + QStringLiteral(".key"));
 #if MORVATEK_DEMO
         if (demo) {
             seedDemo(db, demoOptions);
             // The passwords go to a file only this user can read, not to the output, which often ends
             // up in a log anyone may read.
-            const QString logins = config.databasePath + QStringLiteral(".logins.txt");
+            const QString logins = (sqlite ? config.databasePath : address.name) + QStringLiteral(".logins.txt");
             if (!writePrivateFile(logins, demoLoginsText().toUtf8(), &error)) {
                 qCritical("morvatek-server: %s: %s", qPrintable(logins), qPrintable(error));
                 return 1;
@@ -184,7 +194,14 @@ int main(int argc, char **argv)
         << (config.tlsCertificate.isEmpty() ? "" : " (TLS)") << Qt::endl;
     std::unique_ptr<QHttpServer> httpSide;
     if (httpPort != 0) {
-        httpSide = startHttpSide(config.listenAddress, httpPort, &httpPort, &error);
+        httpSide = startHttpSide(config.listenAddress, httpPort, &httpPort, &error, [&config] {
+            try {
+                QSqlDatabase db = openThreadDatabase(config);
+                return runQuery(db, QStringLiteral("SELECT 1")).next();
+            } catch (const RemoteError &) {
+                return false;
+            }
+        });
         if (!httpSide) {
             qCritical("morvatek-server: HTTP side: %s", qPrintable(error));
             return 1;

@@ -243,12 +243,12 @@ void placeOrder(QSqlDatabase &db, qint32 customer, qint32 userId, const QString 
              .next())
         throw RemoteError(QStringLiteral("Teslim veya kargo seçimi geçersiz."), kInvalidParameter);
     inTransaction(db, [&] {
-        const QSqlQuery order = runQuery(
+        QSqlQuery order = runQuery(
             db,
             QStringLiteral("INSERT INTO orders (customer_id, user_id, delivery_option_id, cargo_type_id,"
-                           " cargo_company_id, message) VALUES (?, ?, ?, ?, ?, ?)"),
+                           " cargo_company_id, message) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
             {customer, userId, delivery, cargoType, company, message});
-        const QVariant orderId = order.lastInsertId();
+        const QVariant orderId = order.next() ? order.value(0) : QVariant();
         QSqlQuery lines = runQuery(
             db,
             QStringLiteral("SELECT b.stock_id, s.code, s.name, b.quantity, b.unit_price, b.discount_rate, b.vat_rate,"
@@ -289,7 +289,8 @@ void placeOrder(QSqlDatabase &db, qint32 customer, qint32 userId, const QString 
 int settleRequest(QSqlDatabase &db, qint32 userId, const QString &id)
 {
     runQuery(db,
-             QStringLiteral("INSERT OR IGNORE INTO order_requests (user_id, request_id, outcome) VALUES (?, ?, 0)"),
+             QStringLiteral("INSERT INTO order_requests (user_id, request_id, outcome) VALUES (?, ?, 0)"
+                            " ON CONFLICT DO NOTHING"),
              {userId, id});
     return recordedOutcome(db, userId, id);
 }

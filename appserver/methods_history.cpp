@@ -343,8 +343,8 @@ const Query &statementQuery()
         Query q;
         q.sql = QStringLiteral("SELECT ") % selectList(kStatementColumns, q.types)
                 % QStringLiteral(" FROM statement_entries e WHERE e.customer_id = ?"
-                                 " AND (? IS NULL OR date(datetime(e.booked_at, 'localtime')) >= ?)"
-                                 " AND (? IS NULL OR date(datetime(e.booked_at, 'localtime')) <= ?)"
+                                 " AND (CAST(? AS TEXT) IS NULL OR date(datetime(e.booked_at, 'localtime')) >= ?)"
+                                 " AND (CAST(? AS TEXT) IS NULL OR date(datetime(e.booked_at, 'localtime')) <= ?)"
                                  " ORDER BY e.booked_at, e.id");
         return q;
     }();

@@ -1,9 +1,12 @@
 #include "peer_limits.h"
 
-#include <QMutexLocker>
+#include "database.h"
+#include "server/remote_error.h"
+
+#include <QDateTime>
 
 namespace {
-constexpr qsizetype kMaxRemembered = 10000;   // buckets kept before the full ones are forgotten
+constexpr quint32 kForgetEvery = 256;   // calls between two clean-ups of full buckets
 }
 
 bool ConnectionCounts::admit(const QString &address)
@@ -29,32 +32,37 @@ void ConnectionCounts::release(const QString &address)
         m_perAddress.erase(it);
 }
 
-RateLimiter::RateLimiter(int perMinute) : m_perMinute(qMax(1, perMinute))
+RateLimiter::RateLimiter(const ServerConfig &config)
+    : m_config(config), m_perMinute(qMax(1, config.preLoginCallsPerMinute))
 {
-    m_clock.start();
 }
 
 bool RateLimiter::allow(const QString &address)
 {
-    QMutexLocker lock(&m_mutex);
-    const qint64 now = m_clock.elapsed();
-    const auto refill = [&](Bucket &b) {
-        b.tokens = qMin(m_perMinute, b.tokens + double(now - b.at) * m_perMinute / 60000.0);
-        b.at = now;
-    };
-    if (m_buckets.size() >= kMaxRemembered) {
-        // A full bucket says nothing a new one would not.
-        for (auto it = m_buckets.begin(); it != m_buckets.end();) {
-            refill(*it);
-            it = it->tokens >= m_perMinute ? m_buckets.erase(it) : std::next(it);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    try {
+        QSqlDatabase db = openThreadDatabase(m_config);
+        if (m_calls.fetchAndAddRelaxed(1) % kForgetEvery == 0) {
+            // A bucket untouched for a minute is full again and says nothing a new one would not.
+            runQuery(db, QStringLiteral("DELETE FROM rate_buckets WHERE at_ms < ?"), {now - 60000});
         }
+        runQuery(db,
+                 QStringLiteral("INSERT INTO rate_buckets (address, tokens, at_ms) VALUES (?, ?, ?)"
+                                " ON CONFLICT (address) DO NOTHING"),
+                 {address, m_perMinute, now});
+        // One statement takes the token, so servers and workers calling at once never both take the last.
+        // The rate is cast: PostgreSQL would type it from at_ms as an integer.
+        QSqlQuery q = runQuery(db,
+                               QStringLiteral("UPDATE rate_buckets SET"
+                                              " tokens = MIN(?, tokens + (? - at_ms) * CAST(? AS DOUBLE PRECISION)) - 1,"
+                                              " at_ms = ? WHERE address = ?"
+                                              " AND MIN(?, tokens + (? - at_ms) * CAST(? AS DOUBLE PRECISION)) >= 1"),
+                               {m_perMinute, now, m_perMinute / 60000.0, now, address, m_perMinute, now,
+                                m_perMinute / 60000.0});
+        return q.numRowsAffected() > 0;
+    } catch (const RemoteError &e) {
+        // The call itself will meet the same database and answer that it cannot be reached.
+        qWarning("rate limit of %s not checked: %s", qPrintable(address), qPrintable(e.message()));
+        return true;
     }
-    auto it = m_buckets.find(address);
-    if (it == m_buckets.end())
-        it = m_buckets.insert(address, Bucket{m_perMinute, now});
-    refill(*it);
-    if (it->tokens < 1)
-        return false;
-    it->tokens -= 1;
-    return true;
 }

@@ -1,7 +1,6 @@
 #pragma once
-#include <QElapsedTimer>
+#include <QAtomicInteger>
 #include <QHash>
-#include <QMutex>
 #include <QString>
 
 // How many connections each address holds, and the whole server. Used on the I/O thread only.
@@ -21,20 +20,18 @@ private:
     QHash<QString, int> m_perAddress;
 };
 
-// A token bucket per address: `perMinute` calls at once, refilled evenly over a minute. Shared by the
-// workers, so it locks.
+struct ServerConfig;
+
+// A token bucket per address: `perMinute` calls at once, refilled evenly over a minute. The buckets
+// live in the database (rate_buckets), so every server sharing it counts the same calls. Used by the
+// workers, each through its own connection.
 class RateLimiter {
 public:
-    explicit RateLimiter(int perMinute);
+    explicit RateLimiter(const ServerConfig &config);
     bool allow(const QString &address);
 
 private:
-    struct Bucket {
-        double tokens = 0;
-        qint64 at = 0;   // ms on m_clock when tokens was last brought up to date
-    };
+    const ServerConfig &m_config;
     double m_perMinute;
-    QMutex m_mutex;
-    QElapsedTimer m_clock;
-    QHash<QString, Bucket> m_buckets;
+    QAtomicInteger<quint32> m_calls = 0;
 };

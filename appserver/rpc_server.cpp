@@ -68,7 +68,7 @@ int connectionLimit(int configured)
 class Acceptor : public QTcpServer, public PeerHost {
 public:
     Acceptor(const ServerConfig &config, const MethodRegistry &registry, const ServerTls &tls, QThreadPool &pool)
-        : m_config(config), m_tls(tls), m_pool(pool), m_limiter(config.preLoginCallsPerMinute),
+        : m_config(config), m_tls(tls), m_pool(pool), m_limiter(m_config),
           m_serving{config, registry, m_limiter},
           m_counts(connectionLimit(config.maxConnections), qMax(1, config.maxConnectionsPerAddress))
     {

@@ -31,8 +31,9 @@ const QString kCustomerSelect = QStringLiteral(
     " LEFT JOIN salespeople s ON s.id = c.salesperson_id"
     " LEFT JOIN (SELECT customer_id, COUNT(*) AS lines FROM basket_lines GROUP BY customer_id) b"
     "   ON b.customer_id = c.id"
-    " LEFT JOIN (SELECT customer_id, SUM(status = 0) AS received, SUM(status = 1) AS approved,"
-    "   SUM(status = 2) AS seen, SUM(status = 3) AS partly, SUM(status = 4) AS prepared"
+    " LEFT JOIN (SELECT customer_id, COUNT(*) FILTER (WHERE status = 0) AS received,"
+    "   COUNT(*) FILTER (WHERE status = 1) AS approved, COUNT(*) FILTER (WHERE status = 2) AS seen,"
+    "   COUNT(*) FILTER (WHERE status = 3) AS partly, COUNT(*) FILTER (WHERE status = 4) AS prepared"
     "   FROM orders GROUP BY customer_id) o ON o.customer_id = c.id");
 
 const ColumnTypeHints &customerTypes()
@@ -87,7 +88,7 @@ CustomerScope customerScope(const CallContext &ctx)
     const Caller &who = ctx.caller();
     switch (who.userType) {
     case 2:
-        return {QStringLiteral("1"), {}};
+        return {QStringLiteral("1 = 1"), {}};
     case 1:
         // A salesperson with no salesperson record has no customers.
         return {QStringLiteral("c.salesperson_id = ?"), {who.salespersonId ? who.salespersonId : -1}};
@@ -100,9 +101,9 @@ std::unique_ptr<MemTable> searchCustomers(CallContext &ctx, const QString &text)
 {
     const QStringList words = searchKey(text).split(u' ', Qt::SkipEmptyParts);
     if (words.isEmpty())
-        return customerTable(ctx, QStringLiteral("1"), {});
+        return customerTable(ctx, QStringLiteral("1 = 1"), {});
     QList<int> columns;
-    return customerTable(ctx, QStringLiteral("1"), {}, [&](const QSqlQuery &q) {
+    return customerTable(ctx, QStringLiteral("1 = 1"), {}, [&](const QSqlQuery &q) {
         if (columns.isEmpty()) {
             const QSqlRecord record = q.record();
             for (const char *name : {"CARIKOD", "CARIADI", "ILCE", "IL", "TEL1", "TEL2", "GSM", "VERGINO"})

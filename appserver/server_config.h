@@ -6,7 +6,8 @@
 struct ServerConfig {
     QHostAddress listenAddress = QHostAddress::LocalHost;
     quint16 port = 9090;
-    QString databasePath = QStringLiteral("morvatek.sqlite");
+    QString databasePath = QStringLiteral("morvatek.sqlite");   // or postgresql://user@host:port/dbname
+    QString documentsFolder;         // downloadable documents; empty: beside the database (info_content.h)
     QString tlsCertificate;          // PEM; TLS is on when certificate and key are both set
     QString tlsPrivateKey;
     bool allowPlainRemote = false;   // without TLS, only loopback peers are served unless this is set

@@ -1,5 +1,7 @@
 #include "sql_table.h"
 
+#include "sql_dialect.h"
+
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -61,7 +63,8 @@ std::unique_ptr<MemTable> tableFromQuery(QSqlQuery &q, const ColumnTypeHints &hi
     columns.reserve(record.count());
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField field = record.field(i);
-        columns.append({field.name(), hints.value(field.name(), typeOf(field)), 0, 0});
+        const QString name = resultColumnName(q, field.name());
+        columns.append({name, hints.value(name, typeOf(field)), 0, 0});
     }
     auto table = std::make_unique<MemTable>();
     table->reset(columns);

@@ -17,7 +17,7 @@ QString codeKey(QStringView code);
 #define MORVATEK_CODE_KEY(x)                                                                                       \
     "replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace("     \
     "lower(trim(" x ")), 'ı', 'i'), 'İ', 'i'), 'ğ', 'g'), 'Ğ', 'g'), 'ü', 'u'), 'Ü', 'u'), 'ş', 's'), 'Ş', 's'),"   \
-    " 'ö', 'o'), 'Ö', 'o'), 'ç', 'c'), 'Ç', 'c'), char(775), '')"
+    " 'ö', 'o'), 'Ö', 'o'), 'ç', 'c'), 'Ç', 'c'), '\xCC\x87', '')"
 
 // The code columns of stock_items, each as MORVATEK_CODE_KEY(prefix column), joined by `sep`.
 #define MORVATEK_CODE_KEYS(p, sep)                                                                                 \
@@ -43,6 +43,20 @@ inline constexpr const char *kStockCodesSchema[] = {
     "INSERT OR IGNORE INTO stock_codes (code, stock_id) SELECT "
     MORVATEK_CODE_KEYS("", ", id FROM stock_items UNION ALL SELECT ") ", id FROM stock_items",
     "DELETE FROM stock_codes WHERE code = ''",
+};
+
+// The same table kept on PostgreSQL, whose triggers call a function.
+inline constexpr const char *kStockCodesPostgres[] = {
+    "CREATE TABLE stock_codes (code TEXT NOT NULL, stock_id INTEGER NOT NULL, PRIMARY KEY (code, stock_id))",
+    "CREATE OR REPLACE FUNCTION stock_codes_keep() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+    " IF TG_OP <> 'INSERT' THEN DELETE FROM stock_codes WHERE stock_id = OLD.id; END IF;"
+    " IF TG_OP <> 'DELETE' THEN INSERT INTO stock_codes (code, stock_id) SELECT DISTINCT c, NEW.id FROM (VALUES ("
+    MORVATEK_CODE_KEYS("NEW.", "), (") ")) v(c) WHERE c <> '' ON CONFLICT DO NOTHING; END IF;"
+    " RETURN NULL; END $$",
+    "CREATE TRIGGER stock_codes_keep AFTER INSERT OR DELETE OR UPDATE OF id, code, barcode, oem_no, oem1, oem2,"
+    " oem3, oem4, maker_code, finish_code, dp_code, p_code ON stock_items FOR EACH ROW EXECUTE FUNCTION stock_codes_keep()",
+    "INSERT INTO stock_codes (code, stock_id) SELECT DISTINCT v.c, s.id FROM stock_items s, LATERAL (VALUES ("
+    MORVATEK_CODE_KEYS("s.", "), (") ")) v(c) WHERE v.c <> '' ON CONFLICT DO NOTHING",
 };
 
 // Which code of an item matched a key, best first: its own code, its barcode, then the others.

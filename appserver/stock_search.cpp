@@ -2,6 +2,9 @@
 
 #include "database.h"
 #include "stock_search_schema.h"
+#include "search_text.h"
+#include "sql_dialect.h"
+#include "stock_search_pg.h"
 #include "server/remote_error.h"
 #include "money/line_pricing.h"
 #include "money/number_format.h"
@@ -191,6 +194,10 @@ QString ftsQuery(const QStringList &words)
 std::unique_ptr<MemTable> searchStock(QSqlDatabase &db, QStringView text, double discountRate, StockMatch how)
 {
     const StockQuery query = parseStockQuery(text);
+    if (backendOf(db) == Backend::PostgreSQL) {
+        QSqlQuery q = findStockOnPostgres(db, kSelect, query.key, kMaxSearchRows);
+        return stockTable(q, kSearchColumns, discountRate);
+    }
     if (how == StockMatch::Scan)
         return scanSearch(db, query, discountRate);
     TierMerge merge;
@@ -218,13 +225,18 @@ std::unique_ptr<MemTable> searchStock(QSqlDatabase &db, QStringView text, double
     return stockTable(q, kSearchColumns, discountRate);
 }
 
+// PostgreSQL's trigram index keeps itself; only SQLite's ranked index is paused and rebuilt.
 void pauseStockSearch(QSqlDatabase &db)
 {
+    if (backendOf(db) == Backend::PostgreSQL)
+        return;
     setSetting(db, QStringLiteral("stock_search_paused"), QStringLiteral("1"));
 }
 
 void rebuildStockSearch(QSqlDatabase &db)
 {
+    if (backendOf(db) == Backend::PostgreSQL)
+        return;
     runQuery(db, QStringLiteral("DELETE FROM settings WHERE key = 'stock_search_paused'"));
     runQuery(db, QStringLiteral(MORVATEK_STOCK_SEARCH_EMPTY));
     runQuery(db, QStringLiteral(MORVATEK_STOCK_RENUMBER));

@@ -146,7 +146,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
 
     g_catalogue = std::make_unique<Catalogue>();
-    g_catalogue->config.databasePath = g_catalogue->dir.filePath(QStringLiteral("search.sqlite"));
+    // MORVATEK_BENCH_DB: an empty PostgreSQL database (postgresql://…) to search there instead.
+    const QString target = qEnvironmentVariable("MORVATEK_BENCH_DB");
+    g_catalogue->config.databasePath = target.isEmpty() ? g_catalogue->dir.filePath(QStringLiteral("search.sqlite")) : target;
     g_catalogue->db = openThreadDatabase(g_catalogue->config);
     migrate(g_catalogue->db);
     DemoOptions options;

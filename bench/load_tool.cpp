@@ -2,6 +2,7 @@
 // read, with concurrent clients and with slow and hostile peers. Every figure is printed beside a
 // baseline measured in the same run.
 //   morvatek_load [--server PATH] [--clients 50] [--seconds 5] [--silent 200] [--drip 64]
+//                 [--postgres postgresql://USER@HOST:PORT/DB]   (only the calls on each storage, with it)
 #include "load_peers.h"
 #include "server/remote_error.h"
 #include "server/server_methods.h"
@@ -9,10 +10,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSslCertificate>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -32,16 +36,19 @@ struct Options {
     int seconds = 5;
     int silent = 200;
     int drip = 64;
+    QString postgres;   // an empty database: the calls on SQLite, on PostgreSQL and on two servers behind HAProxy
 };
 
 // One morvatek-server with a fresh demo database.
 class ServerProcess {
 public:
-    ServerProcess(const Options &o, QStringList extra)
+    ServerProcess(const Options &o, QStringList extra, const QString &database = {})
     {
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setWorkingDirectory(m_dir.path());
         m_process.start(o.server, QStringList{QStringLiteral("--demo"), QStringLiteral("--demo-stock"), QStringLiteral("500"),
-                                              QStringLiteral("--db"), m_dir.filePath(QStringLiteral("load.sqlite")),
+                                              QStringLiteral("--db"),
+                                              database.isEmpty() ? m_dir.filePath(QStringLiteral("load.sqlite")) : database,
                                               QStringLiteral("--port"), QStringLiteral("0")}
                                       + extra);
         QByteArray seen;
@@ -193,6 +200,53 @@ void throughput(const Options &o)
     const Figures m = drive(settingsFor(plain.port(), false), o.clients, o.seconds, kDemo, mix);
     print("logged-in mix, plain", m);
     out << "  server peak memory during the mix: " << peakKb(plain.pid()) / 1024 << " MiB" << Qt::endl;
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// connect + hello + call + close on one server on SQLite, one on PostgreSQL and two on PostgreSQL
+// behind HAProxy (round robin, TCP mode), with 50 and 200 clients each.
+void storages(const Options &o)
+{
+    out << "Calls by storage: connect + hello + EchoString + close, " << o.seconds << " s each" << Qt::endl;
+    const QStringList many{QStringLiteral("--max-per-address"), QStringLiteral("1000")};
+    ServerProcess sqlite(o, many);
+    ServerProcess pgA(o, many, o.postgres);
+    ServerProcess pgB(o, many, o.postgres);
+    QTemporaryDir dir;
+    const quint16 front = freePort();
+    QFile cfg(dir.filePath(QStringLiteral("haproxy.cfg")));
+    cfg.open(QIODevice::WriteOnly);
+    cfg.write(QStringLiteral("global\n    maxconn 4096\ndefaults\n    mode tcp\n    timeout connect 3s\n"
+                             "    timeout client 60s\n    timeout server 60s\nfrontend f\n    bind 127.0.0.1:%1\n"
+                             "    default_backend b\nbackend b\n    balance roundrobin\n"
+                             "    server a 127.0.0.1:%2\n    server b 127.0.0.1:%3\n")
+                  .arg(front).arg(pgA.port()).arg(pgB.port()).toUtf8());
+    cfg.close();
+    QProcess balancer;
+    balancer.start(QStringLiteral("/usr/sbin/haproxy"), {QStringLiteral("-db"), QStringLiteral("-f"), cfg.fileName()});
+    balancer.waitForStarted();
+    QThread::sleep(1);
+    for (int clients : {50, 200}) {
+        const Figures s = drive(settingsFor(sqlite.port(), false), clients, o.seconds, {}, echo);
+        const Figures p = drive(settingsFor(pgA.port(), false), clients, o.seconds, {}, echo);
+        const Figures h = drive(settingsFor(front, false), clients, o.seconds, {}, echo);
+        out << "  " << clients << " clients" << Qt::endl;
+        print("one server, SQLite (baseline)", s);
+        print("one server, PostgreSQL", p);
+        print("two servers, PostgreSQL, HAProxy", h);
+        out << QStringLiteral("  PostgreSQL / SQLite: %1, two behind HAProxy / SQLite: %2")
+                   .arg(p.perSecond / s.perSecond, 0, 'f', 2)
+                   .arg(h.perSecond / s.perSecond, 0, 'f', 2)
+            << Qt::endl;
+    }
+    balancer.kill();
+    balancer.waitForFinished();
 }
 
 void slowPeers(const Options &o)
@@ -379,8 +433,14 @@ int main(int argc, char **argv)
             o.silent = v.toInt();
         else if (k == QLatin1String("--drip"))
             o.drip = v.toInt();
+        else if (k == QLatin1String("--postgres"))
+            o.postgres = v;
         else
             qFatal("unknown option %s", qPrintable(k));
+    }
+    if (!o.postgres.isEmpty()) {
+        storages(o);
+        return 0;
     }
     clientMemory();
     serverMemory(o);

@@ -50,3 +50,12 @@ morvatek_add_test(tst_stock_search
 morvatek_add_test(tst_quick_order_methods
   SOURCES appserver/tst_quick_order_methods.cpp
   LIBS morvatek_core morvatek_demo)
+morvatek_add_test(tst_storage
+  SOURCES appserver/tst_storage.cpp
+  LIBS morvatek_demo)
+morvatek_add_test(tst_deployment
+  SOURCES appserver/tst_deployment.cpp
+  LIBS morvatek_core morvatek_demo)
+target_compile_definitions(tst_deployment PRIVATE MORVATEK_SERVER_BIN="$<TARGET_FILE:morvatek-demo-server>"
+  MORVATEK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+add_dependencies(tst_deployment morvatek-demo-server)

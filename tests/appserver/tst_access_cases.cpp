@@ -220,10 +220,12 @@ class TestAccessCases : public QObject {
     QString state()
     {
         QSqlDatabase db = openThreadDatabase(m_server->config());
-        QSqlQuery q = runQuery(db, QStringLiteral("SELECT (SELECT group_concat(id || ':' || quantity) FROM basket_lines),"
-                                                  " (SELECT COUNT(*) FROM orders)"));
-        q.next();
-        return q.value(0).toString() + u'/' + q.value(1).toString();
+        QStringList lines;
+        for (QSqlQuery q = runQuery(db, QStringLiteral("SELECT id, quantity FROM basket_lines ORDER BY id")); q.next();)
+            lines << q.value(0).toString() + u':' + q.value(1).toString();
+        QSqlQuery orders = runQuery(db, QStringLiteral("SELECT COUNT(*) FROM orders"));
+        orders.next();
+        return lines.join(u',') + u'/' + orders.value(0).toString();
     }
 
 private slots:

@@ -18,13 +18,24 @@ constexpr qint32 kBrakePads = 1;   // stock items of the fixture
 constexpr qint32 kOilFilter = 2;
 constexpr qint32 kBelt = 3;
 
+// Statements making every `event` ("INSERT ON order_lines") fail with `message`, in the back end's words.
+QStringList refusingTrigger(const QString &event, const QString &message)
+{
+    if (!TestStorage::postgresRun())
+        return {QStringLiteral("CREATE TRIGGER refuse BEFORE %1 BEGIN SELECT RAISE(ABORT, '%2'); END").arg(event, message)};
+    return {QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS"
+                           " $$ BEGIN RAISE EXCEPTION '%1'; END $$").arg(message),
+            QStringLiteral("CREATE TRIGGER refuse BEFORE %1 FOR EACH ROW EXECUTE FUNCTION refuse()").arg(event)};
+}
+
 void prepareData(QSqlDatabase &db)
 {
     runQuery(db, QStringLiteral("INSERT INTO customers (id, code, name) VALUES"
                                 " (1001, '120.01', 'Anadolu Oto'), (1002, '120.02', 'Ege Rulman')"));
     runQuery(db, QStringLiteral("INSERT INTO users (id, login_name, password_salt, password_hash,"
                                 " password_iterations, user_type, customer_id)"
-                                " VALUES (7, 'ANADOLU', x'00', x'00', 1, 0, 1001)"));
+                                " VALUES (7, 'ANADOLU', ?, ?, 1, 0, 1001)"),
+             {QByteArray(1, '\0'), QByteArray(1, '\0')});
     runQuery(db, QStringLiteral("INSERT INTO stock_items (id, code, name, brand, model, finish_code, oem1, quantity,"
                                 " status, search_text, list_price, vat_rate) VALUES"
                                 " (1, 'FR-100', 'Fren Balatası Ön', 'Bosch', 'Doblo', 'F1', 'OE-1', 12, 1, 'fren', 100, 20),"
@@ -352,30 +363,29 @@ private slots:
 
     void failedOrderChangesNothing_data()
     {
-        QTest::addColumn<QString>("setup");   // SQL run before sending; empty for none
+        QTest::addColumn<QStringList>("setup");   // SQL run before sending
         QTest::addColumn<qint32>("delivery");
         QTest::addColumn<qint32>("cargoType");
         QTest::addColumn<qint32>("company");
         QTest::addColumn<qint32>("carino");
         QTest::newRow("order lines cannot be written")
-            << QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON order_lines BEGIN"
-                              " SELECT RAISE(ABORT, 'disk full'); END")
+            << refusingTrigger(QStringLiteral("INSERT ON order_lines"), QStringLiteral("disk full"))
             << 2 << 1 << 1 << kCustomer;
         QTest::newRow("basket lines cannot be removed")
-            << QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON basket_lines BEGIN"
-                              " SELECT RAISE(ABORT, 'locked'); END")
+            << refusingTrigger(QStringLiteral("DELETE ON basket_lines"), QStringLiteral("locked"))
             << 2 << 1 << 1 << kCustomer;
-        QTest::newRow("no line selected") << QStringLiteral("UPDATE basket_lines SET selected = 0") << 2 << 1 << 1
-                                          << kCustomer;
-        QTest::newRow("empty basket") << QStringLiteral("DELETE FROM basket_lines") << 2 << 1 << 1 << kCustomer;
-        QTest::newRow("company of another cargo type") << QString() << 2 << 1 << 3 << kCustomer;
-        QTest::newRow("unknown delivery option") << QString() << 99 << 1 << 1 << kCustomer;
-        QTest::newRow("another customer's basket") << QString() << 2 << 1 << 1 << kOtherCustomer;
+        QTest::newRow("no line selected") << QStringList{QStringLiteral("UPDATE basket_lines SET selected = 0")} << 2
+                                          << 1 << 1 << kCustomer;
+        QTest::newRow("empty basket") << QStringList{QStringLiteral("DELETE FROM basket_lines")} << 2 << 1 << 1
+                                      << kCustomer;
+        QTest::newRow("company of another cargo type") << QStringList() << 2 << 1 << 3 << kCustomer;
+        QTest::newRow("unknown delivery option") << QStringList() << 99 << 1 << 1 << kCustomer;
+        QTest::newRow("another customer's basket") << QStringList() << 2 << 1 << 1 << kOtherCustomer;
     }
 
     void failedOrderChangesNothing()
     {
-        QFETCH(QString, setup);
+        QFETCH(QStringList, setup);
         QFETCH(qint32, delivery);
         QFETCH(qint32, cargoType);
         QFETCH(qint32, company);
@@ -383,8 +393,8 @@ private slots:
         Fixture f;
         f.add(kBrakePads, 1);
         f.add(kBelt, 2);
-        if (!setup.isEmpty())
-            runQuery(f.db, setup);
+        for (const QString &statement : std::as_const(setup))
+            QVERIFY2(QSqlQuery(f.db).exec(statement), qPrintable(statement));
         const QList<qint64> before = f.lines();
 
         // With carino set to the other customer, that customer's login record asks for this basket.

@@ -136,6 +136,8 @@ private slots:
         while (q.next())
             for (int i = 0; i < 12; ++i)
                 QVERIFY(!q.value(i).toByteArray().contains(clear));
+        if (m_data->store.isPostgres())
+            return;   // the rows above are all there is; no file of its own to read
         QFile file(m_data->config.databasePath);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains(clear));

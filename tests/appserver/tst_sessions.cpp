@@ -136,7 +136,7 @@ private slots:
         runQuery(m_data->db, QStringLiteral("UPDATE sessions SET last_seen_at = last_seen_at - 3600"));
         QCOMPARE(admit(withToken(kDemo, token)).login.outcome, Outcome::Session);
         // The use above moved the idle clock on.
-        QVERIFY(count(QStringLiteral("SELECT strftime('%s', 'now') - last_seen_at FROM sessions")) < 60);
+        QVERIFY(QDateTime::currentSecsSinceEpoch() - count(QStringLiteral("SELECT last_seen_at FROM sessions")) < 60);
         runQuery(m_data->db, QStringLiteral("UPDATE sessions SET last_seen_at = last_seen_at - 50000"));
         QCOMPARE(admit(withToken(kDemo, token)).login.outcome, Outcome::SessionExpired);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM sessions")), 0);
@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(c.identity().userName, login.userName);
         // The stored hash no longer matches any password: only the token can prove the user now.
         QSqlDatabase db = openThreadDatabase(server.config());
-        runQuery(db, QStringLiteral("UPDATE users SET password_hash = x'00'"));
+        runQuery(db, QStringLiteral("UPDATE users SET password_hash = ?"), {QByteArray(1, '\0')});
         const std::unique_ptr<RemoteConnection> clone = c.clone();
         QCOMPARE(clone->identity().token, c.identity().token);
         QVERIFY(clone->open());

@@ -1,15 +1,16 @@
 #pragma once
 #include "database.h"
 #include "demo_seed.h"
+#include "test_database.h"
 
 #include <QTemporaryDir>
 
-// A fresh, migrated SQLite database in its own temporary folder (the key file lands beside it).
+// A fresh, migrated database (SQLite in its own temporary folder, or PostgreSQL: test_database.h).
 class TempDatabase {
 public:
-    explicit TempDatabase(const QString &name = QStringLiteral("test.sqlite"))
+    explicit TempDatabase(const QString &name = QStringLiteral("test.sqlite")) : store(dir.filePath(name))
     {
-        config.databasePath = dir.filePath(name);
+        config.databasePath = store.address();
         db = openThreadDatabase(config);
         migrate(db);
     }
@@ -22,6 +23,7 @@ public:
     TempDatabase &operator=(const TempDatabase &) = delete;
 
     QTemporaryDir dir;
+    TestStorage store;
     ServerConfig config;
     QSqlDatabase db;
 };

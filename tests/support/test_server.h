@@ -3,6 +3,7 @@
 #include "database.h"
 #include "rpc_server.h"
 #include "server/connection.h"
+#include "test_database.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,9 +27,10 @@ public:
     // `configure` may change the server's settings before it starts (limits, deadlines).
     explicit TestServer(MethodRegistry registry, const std::function<void(QSqlDatabase &)> &prepare = {},
                         bool tls = false, const std::function<void(ServerConfig &)> &configure = {})
+        : m_store(m_dir.filePath(QStringLiteral("test.sqlite")))
     {
         m_config.port = 0;
-        m_config.databasePath = m_dir.filePath(QStringLiteral("test.sqlite"));
+        m_config.databasePath = m_store.address();
         m_config.ioTimeoutMs = 5000;
         m_config.workerThreads = 8;
         if (tls) {
@@ -71,18 +73,18 @@ public:
     {
         QSqlDatabase db = openThreadDatabase(m_config);
         if (login.salespersonId)
-            runQuery(db, QStringLiteral("INSERT OR IGNORE INTO salespeople (id, name) VALUES (?, 'Test Satıcı')"),
+            runQuery(db, QStringLiteral("INSERT INTO salespeople (id, name) VALUES (?, 'Test Satıcı') ON CONFLICT DO NOTHING"),
                      {login.salespersonId});
         const bool customerUser = login.userType != 1 && login.userType != 2;
         if (customerUser && login.customerId)
-            runQuery(db, QStringLiteral("INSERT OR IGNORE INTO customers (id, code, name) VALUES (?, ?, 'Test Cari')"),
+            runQuery(db, QStringLiteral("INSERT INTO customers (id, code, name) VALUES (?, ?, 'Test Cari') ON CONFLICT DO NOTHING"),
                      {login.customerId, QStringLiteral("T.%1").arg(login.customerId)});
         runQuery(
             db,
-            QStringLiteral("INSERT OR IGNORE INTO users (login_name, password_salt, password_hash,"
+            QStringLiteral("INSERT INTO users (login_name, password_salt, password_hash,"
                            " password_iterations, user_type, customer_id, salesperson_id)"
-                           " VALUES (?, x'', x'', 0, ?, ?, ?)"),
-            {login.user, login.userType, customerUser ? QVariant(login.customerId) : QVariant(),
+                           " VALUES (?, ?, ?, 0, ?, ?, ?) ON CONFLICT DO NOTHING"),
+            {login.user, QByteArray(""), QByteArray(""), login.userType, customerUser ? QVariant(login.customerId) : QVariant(),
              login.salespersonId ? QVariant(login.salespersonId) : QVariant()});
         QSqlQuery id = runQuery(db,
                                 QStringLiteral("SELECT id, password_salt, password_hash, password_iterations FROM users"
@@ -93,7 +95,8 @@ public:
         const PasswordHash stored{id.value(1).toByteArray(), id.value(2).toByteArray(), id.value(3).toInt()};
         if (!passwordMatches(login.password, stored))
             setUserPassword(db, id.value(0).toLongLong(), login.password);
-        runQuery(db, QStringLiteral("INSERT OR REPLACE INTO workstations (computer_id, user_id) VALUES (?, ?)"),
+        runQuery(db, QStringLiteral("INSERT INTO workstations (computer_id, user_id) VALUES (?, ?)"
+                                    " ON CONFLICT (computer_id) DO UPDATE SET user_id = excluded.user_id"),
                  {login.computerId, id.value(0)});
         return {login.computerId, login.user, login.password, {}};
     }
@@ -127,6 +130,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    TestStorage m_store;
     ServerConfig m_config;
     std::unique_ptr<RpcServer> m_server;
 };
