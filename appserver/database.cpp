@@ -372,6 +372,8 @@ constexpr const char *kV10[] = {
     "DROP TRIGGER stock_search_update",
     "DROP TABLE stock_search",
     MORVATEK_STOCK_SEARCH_SCHEMA,
+};
+
 // Version 20 (PostgreSQL): the SQLite functions the schema and the queries use, with SQLite's meaning
 // for the arguments they are given (ISO-8601 UTC text in, 'now', 'localtime', '+N days', '%g', a
 // real's ROUND and the two-argument MAX and MIN), and
