@@ -279,6 +279,14 @@ GRID_BENCH(gridResort)->Apply(sortColumns);
 GRID_BENCH(gridDirection)->Apply(sortColumns);
 GRID_BENCH(plainDirection)->Apply(sortColumns);
 
+// A run's name with its argument, "gridFirstSort/3".
+std::string key(std::string name, const std::string &args)
+{
+    if (!args.empty())
+        name.append(1, '/').append(args);
+    return name;
+}
+
 // Keeps the medians so that the ratios can be printed after the runs.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
@@ -286,8 +294,7 @@ public:
     {
         for (const Run &run : runs) {
             if (run.aggregate_name == "median")
-                medians[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
-                    run.GetAdjustedRealTime();
+                medians[key(run.run_name.function_name, run.run_name.args)] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -339,10 +346,10 @@ int main(int argc, char **argv)
                 reporter.medians["plainFilter"], ratio("plainFilter", "gridFilter"));
     std::printf("sorting, median real time, plain Qt / grid:\n");
     for (const auto &[column, name] : kSortColumns) {
-        const std::string arg = "/" + std::to_string(column);
-        const double first = reporter.medians["gridFirstSort" + arg], again = reporter.medians["gridResort" + arg],
-                     turn = reporter.medians["gridDirection" + arg], plain = reporter.medians["plainFirstSort" + arg],
-                     plainTurn = reporter.medians["plainDirection" + arg];
+        const std::string arg = std::to_string(column);
+        const auto median = [&](const char *name) { return reporter.medians[key(name, arg)]; };
+        const double first = median("gridFirstSort"), again = median("gridResort"), turn = median("gridDirection"),
+                     plain = median("plainFirstSort"), plainTurn = median("plainDirection");
         std::printf("  %-15s first %6.2f ms vs %8.2f ms -> %6.1fx | again %5.2f ms -> %7.1fx | direction %5.2f ms vs "
                     "%8.2f ms -> %7.1fx\n",
                     name, first, plain, first > 0 ? plain / first : 0.0, again, again > 0 ? plain / again : 0.0, turn,

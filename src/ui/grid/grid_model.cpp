@@ -143,6 +143,8 @@ bool GridModel::passesFilters(qsizetype row, int skipColumn) const
 
 const SortRanks &GridModel::ranks(int tableCol) const
 {
+    if (size_t(tableCol) >= m_ranks.size())
+        m_ranks.resize(size_t(tableCol) + 1);
     std::optional<SortRanks> &ranks = m_ranks[size_t(tableCol)];
     if (!ranks || ranks->rank.size() != size_t(m_table->rowCount()))
         ranks = makeSortRanks(*m_table, tableCol);
