@@ -88,6 +88,12 @@ void PeerConnection::arm(int ms, const char *why)
 
 void PeerConnection::readFrames()
 {
+    if (m_stage == Stage::Closing) {
+        // What a refused peer sent behind its hello is dropped unread and unrun; left in the
+        // kernel it would turn the close into a reset that can wipe out the refusal.
+        m_socket->skip(m_socket->bytesAvailable());
+        return;
+    }
     while ((m_stage == Stage::Hello || m_stage == Stage::Idle || m_stage == Stage::Frame) && !m_waitsForSlot) {
         if (m_needed < 0) {
             const qint64 got = m_socket->bytesAvailable();
@@ -199,6 +205,7 @@ void PeerConnection::send(const QByteArray &head, const QByteArray &tail)
 void PeerConnection::closeAfterSending()
 {
     m_stage = Stage::Closing;
+    readFrames();
     arm(m_host.config().ioTimeoutMs, "answer not taken in time, closed");
     m_socket->disconnectFromHost();
 }

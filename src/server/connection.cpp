@@ -38,6 +38,8 @@ void RemoteConnection::close()
 
 namespace {
 
+constexpr qint64 kMaxHelloBytes = 64 * 1024;
+
 bool isLoopbackHost(const QString &host)
 {
     const QHostAddress address(host);
@@ -48,7 +50,25 @@ bool isLoopbackHost(const QString &host)
 
 bool RemoteConnection::open(QString *error)
 {
+    if (!openForCall(error))
+        return false;
+    try {
+        wire::writeFrame(*m_socket, std::exchange(m_pendingHello, QByteArray()), m_settings.connectTimeoutMs);
+        takeHelloAnswer(wire::readFrame(*m_socket, kMaxHelloBytes, m_settings.connectTimeoutMs));
+    } catch (const RemoteError &e) {
+        if (error)
+            *error = e.message();
+        dropSocket();
+        return false;
+    }
+    return true;
+}
+
+bool RemoteConnection::openForCall(QString *error)
+{
     close();
+    m_pendingHello.clear();
+    m_loginRefusal.clear();
     const auto failed = [&](const QString &why) {
         if (error)
             *error = why;
@@ -76,26 +96,26 @@ bool RemoteConnection::open(QString *error)
         if (!s.waitForConnected(m_settings.connectTimeoutMs))
             return failed(QStringLiteral("Sunucuya bağlanılamadı: %1").arg(s.errorString()));
     }
-    try {
-        wire::Hello hello;
-        hello.path = m_settings.PathContext;
-        hello.identity = m_identity;
-        wire::writeFrame(s, wire::encodeHello(hello), m_settings.connectTimeoutMs);
-        const wire::Hello answer = wire::decodeHello(wire::readFrame(s, 64 * 1024, m_settings.connectTimeoutMs));
-        if (answer.protocol != QLatin1String(wire::kProtocolName) || answer.version != wire::kProtocolVersion)
-            return failed(QStringLiteral("Sunucu bu programın protokolünü konuşmuyor."));
-        m_loginRefusal = answer.refusal;
-        if (m_identity.token.isEmpty() && !m_identity.userName.isEmpty()) {
-            // A password crosses the wire once: kept neither when proven nor when refused.
-            m_identity.token = answer.session;
-            if (answer.session.isEmpty())
-                m_identity.userName.clear();
-            m_identity.password.clear();
-        }
-    } catch (const RemoteError &e) {
-        return failed(e.message());
-    }
+    wire::Hello hello;
+    hello.path = m_settings.PathContext;
+    hello.identity = m_identity;
+    m_pendingHello = wire::encodeHello(hello);
     return true;
+}
+
+void RemoteConnection::takeHelloAnswer(const QByteArray &frame)
+{
+    const wire::Hello answer = wire::decodeHello(frame);
+    if (answer.protocol != QLatin1String(wire::kProtocolName) || answer.version != wire::kProtocolVersion)
+        throw RemoteError(QStringLiteral("Sunucu bu programın protokolünü konuşmuyor."), QStringLiteral("ProtocolError"));
+    m_loginRefusal = answer.refusal;
+    if (m_identity.token.isEmpty() && !m_identity.userName.isEmpty()) {
+        // A password crosses the wire once: kept neither when proven nor when refused.
+        m_identity.token = answer.session;
+        if (answer.session.isEmpty())
+            m_identity.userName.clear();
+        m_identity.password.clear();
+    }
 }
 
 std::unique_ptr<RemoteConnection> RemoteConnection::clone() const
@@ -113,13 +133,25 @@ wire::Values RemoteConnection::call(const wire::MethodSpec &method, const wire::
         throw RemoteError(QStringLiteral("Sunucu bağlantısı açık değil."));
     if (m_socket->thread() != QThread::currentThread())
         throw RemoteError(QStringLiteral("Bağlantı başka bir iş parçacığında açıldı; önce yeniden açılmalı."));
+    bool helloAnswered = m_pendingHello.isEmpty();
     try {
-        wire::writeFrame(*m_socket, wire::encodeRequest(method, inputs), m_settings.callTimeoutMs);
+        const QByteArray request = wire::encodeRequest(method, inputs);
+        if (m_pendingHello.isEmpty()) {
+            wire::writeFrame(*m_socket, request, m_settings.callTimeoutMs);
+        } else {
+            wire::writeFrames(*m_socket, std::exchange(m_pendingHello, QByteArray()), request, m_settings.callTimeoutMs);
+            // A refused hello comes back as an error in its place and the server closes: the
+            // request behind it is never run.
+            takeHelloAnswer(wire::readFrame(*m_socket, kMaxHelloBytes, m_settings.connectTimeoutMs));
+            helloAnswered = true;
+        }
         return wire::decodeReply(
             method, wire::readFrame(*m_socket, m_settings.maxFrameBytes, m_settings.callTimeoutMs, m_progress));
     } catch (const RemoteError &e) {
-        // A protocol or transport fault leaves the stream in an unknown state: do not reuse it.
-        if (e.errorClass() == QLatin1String("RemoteError") || e.errorClass() == QLatin1String("ProtocolError"))
+        // A protocol or transport fault, or a hello the server refused, leaves the stream in an
+        // unknown state: do not reuse it.
+        if (!helloAnswered || e.errorClass() == QLatin1String("RemoteError")
+            || e.errorClass() == QLatin1String("ProtocolError"))
             dropSocket();
         throw;
     }
