@@ -12,7 +12,7 @@ constexpr qint64 kSocketReadBuffer = 256 * 1024;   // what a peer may send ahead
 constexpr qint64 kLargeFrame = 1024 * 1024;        // requests above this wait for a large-request slot
 } // namespace
 
-PeerConnection::PeerConnection(quint64 id, std::unique_ptr<QSslSocket> socket, PeerHost &host)
+PeerConnection::PeerConnection(quint64 id, std::unique_ptr<QTcpSocket> socket, PeerHost &host)
     : m_id(id), m_socket(std::move(socket)), m_host(host)
 {
     m_address = m_socket->peerAddress().toString();
@@ -21,9 +21,9 @@ PeerConnection::PeerConnection(quint64 id, std::unique_ptr<QSslSocket> socket, P
     m_socket->setReadBufferSize(kSocketReadBuffer);
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] { end(QString::fromLatin1(m_deadlineWhy)); });
-    connect(m_socket.get(), &QSslSocket::readyRead, this, &PeerConnection::readFrames);
-    connect(m_socket.get(), &QSslSocket::disconnected, this, [this] { end({}); });
-    connect(m_socket.get(), &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+    connect(m_socket.get(), &QTcpSocket::readyRead, this, &PeerConnection::readFrames);
+    connect(m_socket.get(), &QTcpSocket::disconnected, this, [this] { end({}); });
+    connect(m_socket.get(), &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
         end(e == QAbstractSocket::RemoteHostClosedError ? QString() : m_socket->errorString());
     });
     // While an answer drains to a slow reader, each bit of progress counts as activity.
@@ -31,8 +31,9 @@ PeerConnection::PeerConnection(quint64 id, std::unique_ptr<QSslSocket> socket, P
         if (m_stage == Stage::Idle && m_deadline.isActive())
             m_deadline.start();
     };
-    connect(m_socket.get(), &QSslSocket::bytesWritten, this, progress);
-    connect(m_socket.get(), &QSslSocket::encryptedBytesWritten, this, progress);
+    connect(m_socket.get(), &QTcpSocket::bytesWritten, this, progress);
+    if (auto *secure = qobject_cast<QSslSocket *>(m_socket.get()))
+        connect(secure, &QSslSocket::encryptedBytesWritten, this, progress);
 }
 
 PeerConnection::~PeerConnection()
@@ -61,10 +62,15 @@ void PeerConnection::begin()
         beginAfterHandshake();
         return;
     }
-    connect(m_socket.get(), &QSslSocket::encrypted, this, &PeerConnection::beginAfterHandshake);
-    m_socket->setLocalCertificate(tls.certificate);
-    m_socket->setPrivateKey(tls.privateKey);
-    m_socket->startServerEncryption();
+    auto *secure = qobject_cast<QSslSocket *>(m_socket.get());
+    if (!secure) {
+        end(QStringLiteral("TLS on a plain socket"));
+        return;
+    }
+    connect(secure, &QSslSocket::encrypted, this, &PeerConnection::beginAfterHandshake);
+    secure->setLocalCertificate(tls.certificate);
+    secure->setPrivateKey(tls.privateKey);
+    secure->startServerEncryption();
 }
 
 void PeerConnection::beginAfterHandshake()
@@ -150,10 +156,29 @@ void PeerConnection::frameComplete()
     QByteArray frame = std::exchange(m_frame, QByteArray());
     const bool hello = m_stage == Stage::Hello;
     m_stage = Stage::Busy;
-    if (hello)
+    QByteArray request;
+    if (hello && takeBufferedRequest(request))
+        m_host.runHelloAndRequest(*this, std::move(frame), std::move(request));
+    else if (hello)
         m_host.runHello(*this, std::move(frame));
     else
         m_host.runRequest(*this, std::move(frame));
+}
+
+// A client sends its first request in the same write as its hello: when that request is already
+// here whole (and small), it goes to the worker with the hello, saving a hand-over each way.
+bool PeerConnection::takeBufferedRequest(QByteArray &frame)
+{
+    if (m_socket->bytesAvailable() < wire::kFrameHeaderBytes)
+        return false;
+    const QByteArray header = m_socket->peek(wire::kFrameHeaderBytes);
+    const qint64 length = qFromBigEndian<quint32>(header.constData());
+    if (length > qMin(m_host.config().maxRequestBytes, kLargeFrame)
+        || m_socket->bytesAvailable() < wire::kFrameHeaderBytes + length)
+        return false;
+    m_socket->skip(wire::kFrameHeaderBytes);
+    frame = m_socket->read(length);
+    return frame.size() == length;
 }
 
 void PeerConnection::resume()
@@ -178,6 +203,8 @@ void PeerConnection::deliver(WorkerAnswer answer)
         m_caller = std::move(answer.caller);
     if (answer.login)
         m_login = std::move(*answer.login);
+    if (!answer.helloHead.isEmpty())
+        send(answer.helloHead);
     if (!answer.head.isEmpty())
         send(answer.head, answer.tail);
     const bool close = answer.close;

@@ -35,7 +35,6 @@ public:
         ServerConfig config;
         config.port = 0;
         config.databasePath = m_dir.filePath(QStringLiteral("bench.sqlite"));
-        config.workerThreads = 64;
         config.maxConnectionsPerAddress = 1000;
         MethodRegistry r;
         r.add([](CallContext &, rpc::EchoString &args) { args.result = args.Value; });

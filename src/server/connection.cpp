@@ -78,10 +78,11 @@ bool RemoteConnection::openForCall(QString *error)
     if (!m_settings.useTls && !isLoopbackHost(m_settings.HostName))
         return failed(QStringLiteral("Şifresiz bağlantı yalnızca bu bilgisayardaki sunucuya kurulabilir; "
                                      "%1 için güvenli bağlantı (TLS) gerekir.").arg(m_settings.HostName));
-    m_socket = std::make_unique<QSslSocket>();
-    QSslSocket &s = *m_socket;
-    s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (m_settings.useTls) {
+        auto secure = std::make_unique<QSslSocket>();
+        QSslSocket &s = *secure;
+        m_socket = std::move(secure);
+        s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         if (!m_settings.caCertificates.isEmpty())
             tls.setCaCertificates(m_settings.caCertificates);
@@ -92,6 +93,11 @@ bool RemoteConnection::openForCall(QString *error)
         if (!s.waitForEncrypted(m_settings.connectTimeoutMs))
             return failed(QStringLiteral("Güvenli bağlantı kurulamadı: %1").arg(s.errorString()));
     } else {
+        // Without TLS a plain socket: a TLS socket in plain mode copies every byte through a
+        // second socket inside it.
+        m_socket = std::make_unique<QTcpSocket>();
+        QTcpSocket &s = *m_socket;
+        s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         s.connectToHost(m_settings.HostName, m_settings.Port);
         if (!s.waitForConnected(m_settings.connectTimeoutMs))
             return failed(QStringLiteral("Sunucuya bağlanılamadı: %1").arg(s.errorString()));

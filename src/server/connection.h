@@ -7,7 +7,7 @@
 #include <QSslCertificate>
 #include <memory>
 
-class QSslSocket;
+class QTcpSocket;
 
 // Settings of a connection to the application server.
 struct ConnectionSettings {
@@ -74,6 +74,6 @@ private:
     wire::Identity m_identity;
     QString m_loginRefusal;
     wire::ProgressHandler m_progress;
-    std::unique_ptr<QSslSocket> m_socket;
+    std::unique_ptr<QTcpSocket> m_socket;   // a QSslSocket with TLS
     QByteArray m_pendingHello;   // encoded by openForCall(), sent with the first request
 };
