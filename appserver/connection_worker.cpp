@@ -66,6 +66,20 @@ WorkerAnswer answerHello(const ServerConfig &config, const QByteArray &frame, co
     return answer;
 }
 
+WorkerAnswer answerHelloAndRequest(const ServingContext &serving, const QByteArray &hello, QByteArray request,
+                                   const QString &peer, const QString &address)
+{
+    WorkerAnswer greeted = answerHello(serving.config, hello, peer);
+    if (greeted.close)
+        return greeted;
+    WorkerAnswer answer = answerRequest(serving, greeted.caller, greeted.login.value_or(HelloLogin{}), std::move(request),
+                                        peer, address);
+    answer.helloHead = std::move(greeted.head);
+    answer.caller = std::move(greeted.caller);
+    answer.login = std::move(greeted.login);
+    return answer;
+}
+
 WorkerAnswer answerRequest(const ServingContext &serving, const std::optional<Caller> &caller,
                            const HelloLogin &login, QByteArray frame, const QString &peer, const QString &address)
 {

@@ -13,6 +13,7 @@
 
 // What a worker hands back to its connection: one frame to send, and what happens then.
 struct WorkerAnswer {
+    QByteArray helloHead;             // the hello's answer, sent first, when a request came with it
     QByteArray head;
     QByteArray tail;                  // a stream result, sent after head without a copy
     std::shared_ptr<QIODevice> tailSource;   // or a stream result read from here as the peer takes it
@@ -36,6 +37,11 @@ WorkerAnswer answerHello(const ServerConfig &config, const QByteArray &frame, co
 // The frame is let go once decoded: a large request should not stay in memory twice.
 WorkerAnswer answerRequest(const ServingContext &serving, const std::optional<Caller> &caller, const HelloLogin &login,
                            QByteArray frame, const QString &peer, const QString &address);
+
+// A hello and the request that arrived right behind it, on one worker: the request runs only when
+// the hello is accepted, as the caller the hello proves.
+WorkerAnswer answerHelloAndRequest(const ServingContext &serving, const QByteArray &hello, QByteArray request,
+                                   const QString &peer, const QString &address);
 
 // Methods a caller may use before login whose every call costs the server (or a user) something:
 // limited per address.

@@ -14,7 +14,7 @@ constexpr qint64 kStreamBlock = 64 * 1024;         // a streamed result is read 
 constexpr qint64 kStreamAhead = 256 * 1024;        // ... while less than this waits in the socket's buffer
 } // namespace
 
-PeerConnection::PeerConnection(quint64 id, std::unique_ptr<QSslSocket> socket, PeerHost &host)
+PeerConnection::PeerConnection(quint64 id, std::unique_ptr<QTcpSocket> socket, PeerHost &host)
     : m_id(id), m_socket(std::move(socket)), m_host(host)
 {
     m_address = m_socket->peerAddress().toString();
@@ -23,9 +23,9 @@ PeerConnection::PeerConnection(quint64 id, std::unique_ptr<QSslSocket> socket, P
     m_socket->setReadBufferSize(kSocketReadBuffer);
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] { end(QString::fromLatin1(m_deadlineWhy)); });
-    connect(m_socket.get(), &QSslSocket::readyRead, this, &PeerConnection::readFrames);
-    connect(m_socket.get(), &QSslSocket::disconnected, this, [this] { end({}); });
-    connect(m_socket.get(), &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+    connect(m_socket.get(), &QTcpSocket::readyRead, this, &PeerConnection::readFrames);
+    connect(m_socket.get(), &QTcpSocket::disconnected, this, [this] { end({}); });
+    connect(m_socket.get(), &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
         end(e == QAbstractSocket::RemoteHostClosedError ? QString() : m_socket->errorString());
     });
     // While an answer drains to a slow reader, each bit of progress counts as activity.
@@ -34,8 +34,9 @@ PeerConnection::PeerConnection(quint64 id, std::unique_ptr<QSslSocket> socket, P
             m_deadline.start();
         pumpStream();
     };
-    connect(m_socket.get(), &QSslSocket::bytesWritten, this, progress);
-    connect(m_socket.get(), &QSslSocket::encryptedBytesWritten, this, progress);
+    connect(m_socket.get(), &QTcpSocket::bytesWritten, this, progress);
+    if (auto *secure = qobject_cast<QSslSocket *>(m_socket.get()))
+        connect(secure, &QSslSocket::encryptedBytesWritten, this, progress);
 }
 
 PeerConnection::~PeerConnection()
@@ -64,10 +65,15 @@ void PeerConnection::begin()
         beginAfterHandshake();
         return;
     }
-    connect(m_socket.get(), &QSslSocket::encrypted, this, &PeerConnection::beginAfterHandshake);
-    m_socket->setLocalCertificate(tls.certificate);
-    m_socket->setPrivateKey(tls.privateKey);
-    m_socket->startServerEncryption();
+    auto *secure = qobject_cast<QSslSocket *>(m_socket.get());
+    if (!secure) {
+        end(QStringLiteral("TLS on a plain socket"));
+        return;
+    }
+    connect(secure, &QSslSocket::encrypted, this, &PeerConnection::beginAfterHandshake);
+    secure->setLocalCertificate(tls.certificate);
+    secure->setPrivateKey(tls.privateKey);
+    secure->startServerEncryption();
 }
 
 void PeerConnection::beginAfterHandshake()
@@ -91,6 +97,12 @@ void PeerConnection::arm(int ms, const char *why)
 
 void PeerConnection::readFrames()
 {
+    if (m_stage == Stage::Closing) {
+        // What a refused peer sent behind its hello is dropped unread and unrun; left in the
+        // kernel it would turn the close into a reset that can wipe out the refusal.
+        m_socket->skip(m_socket->bytesAvailable());
+        return;
+    }
     while ((m_stage == Stage::Hello || m_stage == Stage::Idle || m_stage == Stage::Frame) && !m_waitsForSlot) {
         if (m_needed < 0) {
             const qint64 got = m_socket->bytesAvailable();
@@ -147,10 +159,29 @@ void PeerConnection::frameComplete()
     QByteArray frame = std::exchange(m_frame, QByteArray());
     const bool hello = m_stage == Stage::Hello;
     m_stage = Stage::Busy;
-    if (hello)
+    QByteArray request;
+    if (hello && takeBufferedRequest(request))
+        m_host.runHelloAndRequest(*this, std::move(frame), std::move(request));
+    else if (hello)
         m_host.runHello(*this, std::move(frame));
     else
         m_host.runRequest(*this, std::move(frame));
+}
+
+// A client sends its first request in the same write as its hello: when that request is already
+// here whole (and small), it goes to the worker with the hello, saving a hand-over each way.
+bool PeerConnection::takeBufferedRequest(QByteArray &frame)
+{
+    if (m_socket->bytesAvailable() < wire::kFrameHeaderBytes)
+        return false;
+    const QByteArray header = m_socket->peek(wire::kFrameHeaderBytes);
+    const qint64 length = qFromBigEndian<quint32>(header.constData());
+    if (length > qMin(m_host.config().maxRequestBytes, kLargeFrame)
+        || m_socket->bytesAvailable() < wire::kFrameHeaderBytes + length)
+        return false;
+    m_socket->skip(wire::kFrameHeaderBytes);
+    frame = m_socket->read(length);
+    return frame.size() == length;
 }
 
 void PeerConnection::resume()
@@ -175,6 +206,8 @@ void PeerConnection::deliver(WorkerAnswer answer)
         m_caller = std::move(answer.caller);
     if (answer.login)
         m_login = std::move(*answer.login);
+    if (!answer.helloHead.isEmpty())
+        send(answer.helloHead);
     if (answer.tailSource) {
         // The frame announces the whole stream; its bytes follow as the peer takes them.
         send(answer.head, {}, answer.tailLength);
@@ -245,6 +278,7 @@ void PeerConnection::send(const QByteArray &head, const QByteArray &tail, qint64
 void PeerConnection::closeAfterSending()
 {
     m_stage = Stage::Closing;
+    readFrames();
     arm(m_host.config().ioTimeoutMs, "answer not taken in time, closed");
     m_socket->disconnectFromHost();
 }

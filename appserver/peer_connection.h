@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <memory>
 
-class QSslSocket;
+class QTcpSocket;
 
 struct ServerTls {
     QSslCertificate certificate;
@@ -25,6 +25,8 @@ public:
     // Runs the hello or a request on a worker; the answer comes back through deliver().
     virtual void runHello(PeerConnection &c, QByteArray frame) = 0;
     virtual void runRequest(PeerConnection &c, QByteArray frame) = 0;
+    // A hello and the request already received behind it, on one worker.
+    virtual void runHelloAndRequest(PeerConnection &c, QByteArray hello, QByteArray request) = 0;
     // The connection has ended; the host deletes it later.
     virtual void ended(PeerConnection &c) = 0;
     // A large request costs several times its size while it is read, decoded and answered: only a
@@ -39,7 +41,7 @@ public:
 // request from its first byte, and the silence between requests.
 class PeerConnection : public QObject {
 public:
-    PeerConnection(quint64 id, std::unique_ptr<QSslSocket> socket, PeerHost &host);
+    PeerConnection(quint64 id, std::unique_ptr<QTcpSocket> socket, PeerHost &host);   // a QSslSocket with TLS
     ~PeerConnection() override;
 
     void start();                            // serve: TLS handshake when on, then the hello
@@ -61,6 +63,7 @@ private:
     void beginAfterHandshake();
     void readFrames();
     void frameComplete();
+    bool takeBufferedRequest(QByteArray &frame);
     // One frame: head, tail, and room for streamLength bytes that pumpStream sends after them.
     void send(const QByteArray &head, const QByteArray &tail = {}, qint64 streamLength = 0);
     void closeAfterSending();
@@ -71,7 +74,7 @@ private:
     void dropLargeSlot();
 
     quint64 m_id;
-    std::unique_ptr<QSslSocket> m_socket;
+    std::unique_ptr<QTcpSocket> m_socket;
     PeerHost &m_host;
     QString m_address;
     QString m_peer;

@@ -91,6 +91,14 @@ public:
         });
     }
 
+    void runHelloAndRequest(PeerConnection &c, QByteArray hello, QByteArray request) override
+    {
+        submit(c.id(), [this, hello = std::move(hello), request = std::move(request), peer = c.peer(),
+                        address = c.address()]() mutable {
+            return answerHelloAndRequest(m_serving, hello, std::move(request), peer, address);
+        });
+    }
+
     bool takeLargeSlot(PeerConnection &c) override
     {
         if (m_largeInUse < kLargeSlots) {
@@ -142,7 +150,12 @@ public:
 protected:
     void incomingConnection(qintptr descriptor) override
     {
-        auto socket = std::make_unique<QSslSocket>();
+        // A TLS socket in plain mode copies every byte through a second socket inside it.
+        std::unique_ptr<QTcpSocket> socket;
+        if (m_tls.enabled())
+            socket = std::make_unique<QSslSocket>();
+        else
+            socket = std::make_unique<QTcpSocket>();
         if (!socket->setSocketDescriptor(descriptor))
             return;
         const bool loopback = socket->peerAddress().isLoopback();

@@ -1,11 +1,16 @@
-// Calls and streams over loopback, each against a plain-socket baseline measured in the same run.
+// Calls and streams over loopback, each against baselines measured in the same run: calls against a
+// client that waits for the hello's answer, HTTP/1.1 with one request per connection, and a plain
+// socket echo; streams against a plain socket copy.
 //   bench_rpc --benchmark_counters_tabular=true
 #include "rpc_server.h"
+#include "server/frame.h"
 #include "server/server_methods.h"
 #include "server/stream_result.h"
+#include "server/wire_codec.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHttpServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -23,57 +28,46 @@ const QByteArray &payload()
     return bytes;
 }
 
-QTemporaryDir &benchDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-RpcServer *startServer(const QString &name, MethodRegistry r)
-{
-    ServerConfig config;
-    config.port = 0;
-    config.databasePath = benchDir().filePath(name);
-    config.workerThreads = 64;
-    auto *srv = new RpcServer(config, std::move(r));
-    srv->start();
-    return srv;
-}
-
-// The reference server with just the methods measured here; no database work on the hot path.
-RpcServer &server()
-{
-    static RpcServer *instance = [] {
+// The reference server with just the methods measured here; no database work on the hot path. With
+// `fromFile` its download is read from a file as it is sent, as documents are (a sparse file: no disk).
+class BenchRpcServer {
+public:
+    explicit BenchRpcServer(bool fromFile = false)
+    {
+        ServerConfig config;
+        config.port = 0;
+        config.databasePath = m_dir.filePath(QStringLiteral("bench.sqlite"));
+        config.maxConnectionsPerAddress = 1000;
         MethodRegistry r;
         r.add([](CallContext &, rpc::EchoString &args) { args.result = args.Value; });
-        r.add([](CallContext &, rpc::DosyaIndir &args) {
-            args.size = kStreamBytes;
-            args.result = payload();
-        });
-        return startServer(QStringLiteral("bench.sqlite"), std::move(r));
-    }();
-    return *instance;
-}
+        if (fromFile) {
+            const QString path = m_dir.filePath(QStringLiteral("document.bin"));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || !file.resize(kStreamBytes))
+                qFatal("cannot make %s", qPrintable(path));
+            r.add([path](CallContext &ctx, rpc::DosyaIndir &args) {
+                auto source = std::make_shared<QFile>(path);
+                source->open(QIODevice::ReadOnly);
+                args.size = source->size();
+                ctx.streamResultFrom(std::move(source), args.size);
+            });
+        } else {
+            r.add([](CallContext &, rpc::DosyaIndir &args) {
+                args.size = kStreamBytes;
+                args.result = payload();
+            });
+        }
+        m_server = std::make_unique<RpcServer>(config, std::move(r));
+        QString error;
+        if (!m_server->start(&error))
+            qFatal("bench server did not start: %s", qPrintable(error));
+    }
+    quint16 port() const { return m_server->port(); }
 
-// The same download read from a file as it is sent, as documents are (a sparse file: no disk).
-RpcServer &fileServer()
-{
-    static RpcServer *instance = [] {
-        const QString path = benchDir().filePath(QStringLiteral("document.bin"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(kStreamBytes))
-            qFatal("cannot make %s", qPrintable(path));
-        MethodRegistry r;
-        r.add([path](CallContext &ctx, rpc::DosyaIndir &args) {
-            auto source = std::make_shared<QFile>(path);
-            source->open(QIODevice::ReadOnly);
-            args.size = source->size();
-            ctx.streamResultFrom(std::move(source), args.size);
-        });
-        return startServer(QStringLiteral("bench-file.sqlite"), std::move(r));
-    }();
-    return *instance;
-}
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<RpcServer> m_server;
+};
 
 // Baseline peer: a blocking socket server on a thread pool that answers each connection by echoing
 // one small message, or by sending the whole payload.
@@ -85,6 +79,14 @@ public:
         moveToThread(&m_thread);
         m_thread.start();
         QMetaObject::invokeMethod(this, [this] { listen(QHostAddress::LocalHost, 0); }, Qt::BlockingQueuedConnection);
+    }
+    ~PlainServer() override
+    {
+        // Stopped here, while the program still runs: a thread destroyed running aborts the process.
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+        m_pool.waitForDone();
     }
     quint16 port() const { return serverPort(); }
 
@@ -113,6 +115,50 @@ private:
     QThreadPool m_pool;
 };
 
+// Baseline protocol: Qt's HTTP/1.1 server on its own thread, one request per connection.
+class HttpServer {
+public:
+    HttpServer()
+    {
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_anchor,
+            [this] {
+                m_server = std::make_unique<QHttpServer>();
+                m_server->route(QStringLiteral("/echo"), QHttpServerRequest::Method::Get,
+                                [] { return QHttpServerResponse(QByteArrayLiteral("text/plain"), QByteArrayLiteral("Merhaba")); });
+                m_port = m_server->listen(QHostAddress::LocalHost, 0);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~HttpServer()
+    {
+        QMetaObject::invokeMethod(&m_anchor, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    struct Anchor : QObject {
+        explicit Anchor(QThread &thread) { moveToThread(&thread); }
+    };
+    QThread m_thread;
+    Anchor m_anchor{m_thread};
+    std::unique_ptr<QHttpServer> m_server;
+    quint16 m_port = 0;
+};
+
+// Every server of the run, made in main() and stopped before it returns.
+struct Servers {
+    BenchRpcServer rpc;
+    BenchRpcServer files{true};
+    PlainServer echo{false};
+    PlainServer bulk{true};
+    HttpServer http;
+};
+Servers *g_servers = nullptr;
+
 ConnectionSettings localSettings(quint16 port)
 {
     ConnectionSettings s;
@@ -122,19 +168,89 @@ ConnectionSettings localSettings(quint16 port)
     return s;
 }
 
-// connect + hello + call + close, the one-operation-one-connection pattern of the client.
+// connect + hello + call + close, the one-operation-one-connection pattern of the client: the
+// hello leaves with the request, one round trip.
 void BM_CallRoundTrip(benchmark::State &state)
 {
-    const ConnectionSettings settings = localSettings(server().port());
+    const ConnectionSettings settings = localSettings(g_servers->rpc.port());
     const QString text = QStringLiteral("Merhaba");
     for (auto _ : state) {
         RemoteConnection c(settings);
-        if (!c.open()) {
-            state.SkipWithError("open failed");
+        try {
+            if (!c.openForCall())
+                throw RemoteError(QStringLiteral("open failed"));
+            TServerMethods1Client proxy(c);
+            benchmark::DoNotOptimize(proxy.EchoString(text));
+        } catch (const RemoteError &e) {
+            state.SkipWithError(e.what());
             break;
         }
-        TServerMethods1Client proxy(c);
-        benchmark::DoNotOptimize(proxy.EchoString(text));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The same operation as a client that waits for the hello's answer before it sends the request
+// (two round trips): what the client did before, and what older clients still do.
+void BM_CallRoundTripWaitingForHello(benchmark::State &state)
+{
+    const quint16 port = g_servers->rpc.port();
+    const wire::MethodSpec &echo = *wire::findMethod(QStringLiteral("EchoString"));
+    wire::Values inputs;
+    inputs.emplace_back(QStringLiteral("Merhaba"));
+    const QByteArray hello = wire::encodeHello(wire::Hello{});
+    const QByteArray request = wire::encodeRequest(echo, inputs);
+    for (auto _ : state) {
+        QTcpSocket s;
+        s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        s.connectToHost(QHostAddress::LocalHost, port);
+        try {
+            if (!s.waitForConnected(5000))
+                throw RemoteError(QStringLiteral("connect failed"));
+            wire::writeFrame(s, hello, 5000);
+            wire::decodeHello(wire::readFrame(s, 1 << 16, 5000));
+            wire::writeFrame(s, request, 5000);
+            benchmark::DoNotOptimize(wire::decodeReply(echo, wire::readFrame(s, 1 << 16, 5000)));
+        } catch (const RemoteError &e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+        s.abort();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Baseline: connect + one HTTP/1.1 GET with "Connection: close" + the whole response + close.
+void BM_HttpCloseRoundTrip(benchmark::State &state)
+{
+    const quint16 port = g_servers->http.port();
+    const QByteArray request = "GET /echo HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+                               + "\r\nConnection: close\r\n\r\n";
+    for (auto _ : state) {
+        QTcpSocket s;
+        s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        s.connectToHost(QHostAddress::LocalHost, port);
+        if (!s.waitForConnected(5000)) {
+            state.SkipWithError("connect failed");
+            break;
+        }
+        s.write(request);
+        QByteArray response;
+        // The whole response: its head, then the body its length announces (or up to the close).
+        for (;;) {
+            response += s.readAll();
+            const qsizetype head = response.indexOf("\r\n\r\n");
+            if (head >= 0 && response.endsWith("Merhaba"))
+                break;
+            if (!s.waitForReadyRead(5000)) {
+                response += s.readAll();
+                break;
+            }
+        }
+        if (!response.startsWith("HTTP/1.1 200") || !response.endsWith("Merhaba")) {
+            state.SkipWithError("bad HTTP response");
+            break;
+        }
+        s.abort();
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -142,10 +258,10 @@ void BM_CallRoundTrip(benchmark::State &state)
 // Baseline: connect + write + read + close on a plain socket.
 void BM_PlainSocketRoundTrip(benchmark::State &state)
 {
-    static PlainServer echo(false);
+    const quint16 port = g_servers->echo.port();
     for (auto _ : state) {
         QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, echo.port());
+        s.connectToHost(QHostAddress::LocalHost, port);
         if (!s.waitForConnected(5000)) {
             state.SkipWithError("connect failed");
             break;
@@ -165,7 +281,7 @@ void download(benchmark::State &state, quint16 port)
     const ConnectionSettings settings = localSettings(port);
     for (auto _ : state) {
         RemoteConnection c(settings);
-        c.open();
+        c.openForCall();
         TServerMethods1Client proxy(c);
         qint64 size = 0;
         QIODevice *stream = proxy.DosyaIndir(size);
@@ -178,20 +294,19 @@ void download(benchmark::State &state, quint16 port)
 
 void BM_StreamDownload(benchmark::State &state)
 {
-    download(state, server().port());
+    download(state, g_servers->rpc.port());
 }
 
 void BM_FileStreamDownload(benchmark::State &state)
 {
-    download(state, fileServer().port());
+    download(state, g_servers->files.port());
 }
 
 void BM_PlainSocketCopy(benchmark::State &state)
 {
-    static PlainServer bulk(true);
     for (auto _ : state) {
         QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, bulk.port());
+        s.connectToHost(QHostAddress::LocalHost, g_servers->bulk.port());
         s.waitForConnected(5000);
         QByteArray data;
         data.reserve(kStreamBytes);
@@ -204,6 +319,8 @@ void BM_PlainSocketCopy(benchmark::State &state)
 }
 
 BENCHMARK(BM_CallRoundTrip)->Threads(50)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_CallRoundTripWaitingForHello)->Threads(50)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_HttpCloseRoundTrip)->Threads(50)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_PlainSocketRoundTrip)->Threads(50)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_StreamDownload)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FileStreamDownload)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -215,7 +332,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    {
+        Servers servers;
+        g_servers = &servers;
+        benchmark::RunSpecifiedBenchmarks();
+        g_servers = nullptr;
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -4,7 +4,9 @@
 //   morvatek_load [--server PATH] [--clients 50] [--seconds 5] [--silent 200] [--drip 64]
 //                 [--postgres postgresql://USER@HOST:PORT/DB]   (only the calls on each storage, with it)
 #include "load_peers.h"
+#include "server/frame.h"
 #include "server/remote_error.h"
+#include "server/wire_codec.h"
 #include "server/server_methods.h"
 #include "table/table_codec.h"
 
@@ -14,6 +16,7 @@
 #include <QProcess>
 #include <QSslCertificate>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -106,9 +109,10 @@ double percentile(std::vector<double> &v, double q)
     return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
 }
 
-// `clients` threads, each repeating connect + hello + one call + close for `seconds`.
-template <typename Call>
-Figures drive(const ConnectionSettings &settings, int clients, int seconds, const wire::Identity &identity, Call call)
+// `clients` threads, each repeating `once` (one whole operation, throwing RemoteError when it
+// fails) for `seconds`.
+template <typename Once>
+Figures repeat(int clients, int seconds, Once once)
 {
     std::mutex lock;
     std::vector<double> latencies;
@@ -123,13 +127,8 @@ Figures drive(const ConnectionSettings &settings, int clients, int seconds, cons
             while (wall.elapsed() < seconds * 1000) {
                 QElapsedTimer one;
                 one.start();
-                RemoteConnection c(settings);
-                c.setIdentity(identity);
                 try {
-                    if (!c.open())
-                        throw RemoteError(QStringLiteral("open failed"));
-                    TServerMethods1Client proxy(c);
-                    call(proxy, n++);
+                    once(n++);
                     mine.push_back(double(one.nsecsElapsed()) / 1e6);
                 } catch (const RemoteError &) {
                     ++failures;
@@ -147,6 +146,74 @@ Figures drive(const ConnectionSettings &settings, int clients, int seconds, cons
     f.p99 = percentile(latencies, 0.99);
     f.failures = failures;
     return f;
+}
+
+// connect + hello + one call + close through the client's own connection.
+template <typename Call>
+Figures drive(const ConnectionSettings &settings, int clients, int seconds, const wire::Identity &identity, Call call)
+{
+    return repeat(clients, seconds, [&](unsigned n) {
+        RemoteConnection c(settings);
+        c.setIdentity(identity);
+        if (!c.openForCall())
+            throw RemoteError(QStringLiteral("open failed"));
+        TServerMethods1Client proxy(c);
+        call(proxy, n);
+    });
+}
+
+QTcpSocket &connected(QTcpSocket &s, quint16 port)
+{
+    s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    s.connectToHost(QHostAddress::LocalHost, port);
+    if (!s.waitForConnected(10000))
+        throw RemoteError(QStringLiteral("connect failed"));
+    return s;
+}
+
+// The same EchoString by a client that waits for the hello's answer before it sends the request:
+// two round trips, as the client did before and older clients still do.
+Figures driveWaitingForHello(quint16 port, int clients, int seconds)
+{
+    const wire::MethodSpec &echo = *wire::findMethod(QStringLiteral("EchoString"));
+    wire::Values inputs;
+    inputs.emplace_back(QStringLiteral("Merhaba"));
+    const QByteArray hello = wire::encodeHello(wire::Hello{});
+    const QByteArray request = wire::encodeRequest(echo, inputs);
+    return repeat(clients, seconds, [&](unsigned) {
+        QTcpSocket s;
+        connected(s, port);
+        wire::writeFrame(s, hello, 10000);
+        wire::decodeHello(wire::readFrame(s, 1 << 16, 10000));
+        wire::writeFrame(s, request, 30000);
+        wire::decodeReply(echo, wire::readFrame(s, 1 << 16, 30000));
+    });
+}
+
+// Baseline: one HTTP/1.1 GET with "Connection: close" per connection, to the same server process.
+Figures driveHttpClose(quint16 port, int clients, int seconds)
+{
+    const QByteArray request = "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+                               + "\r\nConnection: close\r\n\r\n";
+    return repeat(clients, seconds, [&](unsigned) {
+        QTcpSocket s;
+        connected(s, port).write(request);
+        QByteArray response;
+        while (!(response.contains("\r\n\r\n") && response.endsWith("ok"))) {
+            if (s.bytesAvailable() == 0 && !s.waitForReadyRead(30000))
+                throw RemoteError(QStringLiteral("no HTTP response"));
+            response += s.readAll();
+        }
+        if (!response.startsWith("HTTP/1.1 200"))
+            throw RemoteError(QStringLiteral("bad HTTP response"));
+    });
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
 }
 
 void echo(TServerMethods1Client &proxy, unsigned)
@@ -186,11 +253,20 @@ void throughput(const Options &o)
     QTemporaryDir certs;
     QProcess::execute(QStringLiteral("bash"), {QStringLiteral(MORVATEK_SOURCE_DIR "/scripts/make-demo-tls.sh"), certs.path()});
     const QStringList manyPerAddress{QStringLiteral("--max-per-address"), QStringLiteral("1000")};
-    ServerProcess plain(o, manyPerAddress);
+    const quint16 httpPort = freePort();
+    ServerProcess plain(o, manyPerAddress + QStringList{QStringLiteral("--http-port"), QString::number(httpPort)});
     ServerProcess tls(o, manyPerAddress + QStringList{QStringLiteral("--tls-cert"), certs.filePath(QStringLiteral("server.pem")),
                                                       QStringLiteral("--tls-key"), certs.filePath(QStringLiteral("server.key"))});
     const Figures p = drive(settingsFor(plain.port(), false), o.clients, o.seconds, {}, echo);
-    print("EchoString, plain (baseline)", p);
+    print("EchoString, plain", p);
+    const Figures w = driveWaitingForHello(plain.port(), o.clients, o.seconds);
+    print("EchoString, waiting for the hello", w);
+    const Figures h = driveHttpClose(httpPort, o.clients, o.seconds);
+    print("HTTP/1.1 GET, Connection: close", h);
+    out << QStringLiteral("  plain / waiting for the hello: %1; plain / HTTP/1.1: %2")
+               .arg(p.perSecond / w.perSecond, 0, 'f', 2)
+               .arg(p.perSecond / h.perSecond, 0, 'f', 2)
+        << Qt::endl;
     ConnectionSettings tlsSettings = settingsFor(tls.port(), true);
     tlsSettings.caCertificates = QSslCertificate::fromPath(certs.filePath(QStringLiteral("ca.pem")));
     const Figures t = drive(tlsSettings, o.clients, o.seconds, {}, echo);

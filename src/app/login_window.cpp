@@ -265,16 +265,19 @@ void Tgirisform::Button1Click()
     showBusy(true);
     // Whatever goes wrong in the work reaches the completion as a failure, so the button never
     // stays disabled behind an error.
-    startTask<QString>(this, [] {
+    startTask<PublicEndpoint>(this, [serverHost = appConfig().serverPublicAddress] {
+        PublicEndpoint found;
         try {
-            return DisIpAl();
+            found.ip = DisIpAl();
+            found.serverNetwork = !found.ip.isEmpty() && hostHasAddress(serverHost, found.ip);
         } catch (const std::exception &) {
-            return QString();
+            found = {};
         }
-    }, [this](const QString &i) {
+        return found;
+    }, [this](const PublicEndpoint &found) {
         Button1->setText(QStringLiteral("Giriş!"));
         showBusy(false);
-        Devamet(i);
+        Devamet(found.ip, found.serverNetwork);
     });
 }
 
@@ -288,7 +291,7 @@ QString Tgirisform::DisIpAl()
     return ::DisIpAl();
 }
 
-void Tgirisform::Devamet(const QString &ip)
+void Tgirisform::Devamet(const QString &ip, bool serverNetwork)
 {
     if (ip.trimmed().isEmpty()) {
         showNotice(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !"), MessageKind::Error);
@@ -298,8 +301,7 @@ void Tgirisform::Devamet(const QString &ip)
     Bilgim.Disip = ip;
     // A workstation behind the server's own public address sits in the server's network.
     const AppConfig &config = appConfig();
-    bagim.settings().HostName =
-        Bilgim.Disip == config.serverPublicAddress ? config.serverLanAddress : config.serverPublicAddress;
+    bagim.settings().HostName = serverNetwork ? config.serverLanAddress : config.serverPublicAddress;
     bagim.settings().Port = config.port;
 
     // The work uses only what the main window owns, so a closed login window cannot pull
@@ -321,14 +323,15 @@ bool Tgirisform::BilgiGetir(RemoteConnection &connection, TSonucBilgisi &record,
     klon->setIdentity({computerId, attempt.name, attempt.password, {}});
     if (!BaglantiKur(*klon, false))
         return false;
-    attempt.refusal = klon->loginRefusal();
-    if (!attempt.refusal.isEmpty())
-        return false;
-    if (!klon->identity().token.isEmpty())
-        attempt.proven = klon->identity();
     try {
+        // The hello that proves the name and password goes out with this call.
         TServerMethods1Client proxy(*klon);
         const TSonucBilgisi *found = proxy.BuyukGetir(computerId);
+        attempt.refusal = klon->loginRefusal();
+        if (!attempt.refusal.isEmpty())
+            return false;
+        if (!klon->identity().token.isEmpty())
+            attempt.proven = klon->identity();
         if (!found)
             return false;
         record.Kopyala(*found);
@@ -340,6 +343,7 @@ bool Tgirisform::BilgiGetir(RemoteConnection &connection, TSonucBilgisi &record,
         record.BILGISAYARID = BilgisayarIdAl();
         record.Disip = ::DisIpAl();
     } catch (const std::exception &) {
+        attempt.refusal = klon->loginRefusal();
         return false;   // the remote-call errors and any other: the login reports it failed
     }
     return true;

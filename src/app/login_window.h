@@ -39,7 +39,14 @@ public:
     void Button2Click();
     // Public IP of the workstation; empty after the bounded retries fail. Runs on a worker.
     static QString DisIpAl();
-    void Devamet(const QString &ip);
+    // What the login needs to know before it connects: the public IP, and whether it is one of the
+    // server's public addresses (then the workstation sits in the server's network and uses its
+    // LAN address).
+    struct PublicEndpoint {
+        QString ip;
+        bool serverNetwork = false;
+    };
+    void Devamet(const QString &ip, bool serverNetwork);
     // What the login call proves besides fetching the record: the typed name and password go to
     // the server in the hello of the call's connection, never in an argument.
     struct LoginAttempt {

@@ -2,8 +2,16 @@
 
 #include "app_config.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QRegularExpression>
 #include <QSslSocket>
 #include <QThread>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -73,6 +81,17 @@ Reply parseReply(const QByteArray &data, bool closed)
     return {closed ? Reply::State::Failed : Reply::State::Incomplete, {}};
 }
 
+// Only a plain IPv4 or IPv6 address (no scope, no port, no name) is taken as what the page says.
+bool isIpAddress(const QString &text)
+{
+    static const QRegularExpression v4(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{1,3}){3}$"));
+    static const QRegularExpression v6(QStringLiteral("^[0-9A-Fa-f:.]+$"));
+    QHostAddress address;
+    if (text.contains(QLatin1Char(':')))
+        return v6.match(text).hasMatch() && address.setAddress(text) && address.protocol() == QAbstractSocket::IPv6Protocol;
+    return v4.match(text).hasMatch() && address.setAddress(text) && address.protocol() == QAbstractSocket::IPv4Protocol;
+}
+
 QByteArray requestFor(const QUrl &url)
 {
     QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
@@ -89,28 +108,36 @@ QByteArray requestFor(const QUrl &url)
 
 } // namespace
 
-std::optional<QByteArray> httpGet(const QUrl &url, int connectTimeoutMs, int readTimeoutMs)
+std::optional<QByteArray> httpGet(const QUrl &url, const HttpLimits &limits)
 {
     const bool tls = url.scheme() == QStringLiteral("https");
     if (!tls && url.scheme() != QStringLiteral("http"))
         return std::nullopt;
     QSslSocket socket;
+    socket.setReadBufferSize(limits.maxBytes + 1);
     const auto port = quint16(url.port(tls ? 443 : 80));
     if (tls)
         socket.connectToHostEncrypted(url.host(), port);
     else
         socket.connectToHost(url.host(), port);
-    if (!(tls ? socket.waitForEncrypted(connectTimeoutMs) : socket.waitForConnected(connectTimeoutMs)))
+    if (!(tls ? socket.waitForEncrypted(limits.connectMs) : socket.waitForConnected(limits.connectMs)))
         return std::nullopt;
     socket.write(requestFor(url));
 
+    QElapsedTimer replyTime;
+    replyTime.start();
     QByteArray data;
     for (;;) {
-        const bool arrived = socket.waitForReadyRead(readTimeoutMs);
-        data += socket.readAll();
+        const qint64 left = limits.replyMs - replyTime.elapsed();
+        if (left <= 0)
+            return std::nullopt;
+        const bool arrived = socket.waitForReadyRead(int(qMin<qint64>(limits.silenceMs, left)));
+        data += socket.read(limits.maxBytes + 1 - data.size());
+        if (data.size() > limits.maxBytes)
+            return std::nullopt;
         const bool closed = socket.state() != QAbstractSocket::ConnectedState;
         if (!arrived && !closed)
-            return std::nullopt;   // read timeout
+            return std::nullopt;   // silent too long, or the whole reply took too long
         const Reply reply = parseReply(data, closed);
         if (reply.state == Reply::State::Done)
             return reply.body;
@@ -124,8 +151,11 @@ QString DisIpAl()
     const QUrl url(appConfig().publicIpUrl);
     const int attempts = appConfig().publicIpAttempts;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
-        if (const std::optional<QByteArray> body = httpGet(url, kPublicIpConnectTimeoutMs, kPublicIpReadTimeoutMs))
-            return QString::fromUtf8(*body).trimmed();
+        if (const std::optional<QByteArray> body = httpGet(url)) {
+            const QString ip = QString::fromUtf8(*body).trimmed();
+            if (isIpAddress(ip))
+                return ip;
+        }
         if (attempt == attempts)
             break;
         if (pauseHook())
@@ -134,6 +164,32 @@ QString DisIpAl()
             QThread::msleep(kPublicIpRetryPauseMs);
     }
     return {};
+}
+
+bool hostHasAddress(const QString &host, const QString &ip, int timeoutMs)
+{
+    if (!isIpAddress(ip))
+        return false;
+    const QHostAddress wanted(ip);
+    const auto matches = [&](const QList<QHostAddress> &addresses) {
+        return std::any_of(addresses.begin(), addresses.end(), [&](const QHostAddress &a) {
+            return a.isEqual(wanted, QHostAddress::TolerantConversion);
+        });
+    };
+    const QHostAddress literal(host);
+    if (!literal.isNull())
+        return matches({literal});
+    // The lookup reports to this thread's own loop, so a worker can bound it with a timer.
+    QEventLoop loop;
+    QList<QHostAddress> found;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    const int id = QHostInfo::lookupHost(host, &loop, [&](const QHostInfo &info) {
+        found = info.addresses();
+        loop.quit();
+    });
+    loop.exec();
+    QHostInfo::abortHostLookup(id);
+    return matches(found);
 }
 
 void setPublicIpPauseForTest(PublicIpPause pause)

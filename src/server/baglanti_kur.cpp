@@ -19,14 +19,19 @@ void setRetryPauseForTest(RetryPause pause)
     retryPause() = pause ? std::move(pause) : RetryPause([](int ms) { QThread::msleep(ulong(ms)); });
 }
 
+void pauseBeforeRetry()
+{
+    retryPause()(kBaglantiKurPauseMs);
+}
+
 bool BaglantiKur(RemoteConnection &connection, bool withMessage)
 {
     connection.close();
     for (int failures = 0; failures < kBaglantiKurAttempts; ++failures) {
-        if (connection.open())
+        if (connection.openForCall())
             return true;
         connection.close();
-        retryPause()(kBaglantiKurPauseMs);
+        pauseBeforeRetry();
     }
     if (withMessage)
         MesajVer(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"), 1, QMessageBox::Ok, QMessageBox::Ok);

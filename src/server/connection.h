@@ -7,7 +7,7 @@
 #include <QSslCertificate>
 #include <memory>
 
-class QSslSocket;
+class QTcpSocket;
 
 // Settings of a connection to the application server.
 struct ConnectionSettings {
@@ -43,11 +43,16 @@ public:
     void setIdentity(const wire::Identity &identity) { m_identity = identity; }
     const wire::Identity &identity() const { return m_identity; }
     // Why the server did not even check the last hello's password (too many failed logins); empty
-    // otherwise.
+    // otherwise. After openForCall(), known once the first call has had its hello answered.
     const QString &loginRefusal() const { return m_loginRefusal; }
 
     // Connect and exchange the hello. False (with a reason in *error) when either fails.
     bool open(QString *error = nullptr);
+    // Connect (and TLS) for a call: the hello is not waited for but leaves in one write with the
+    // first request, and its answer is read just before the reply, so the call costs one round
+    // trip. A hello the server refuses fails that call with the server's message, and the request
+    // is not run. False with a reason in *error when the connection cannot be made.
+    bool openForCall(QString *error = nullptr);
     void close();
     bool isOpen() const;
 
@@ -66,11 +71,13 @@ public:
 
 private:
     void dropSocket();
+    void takeHelloAnswer(const QByteArray &frame);
 
     ConnectionSettings m_settings;
     wire::Identity m_identity;
     QString m_loginRefusal;
     wire::ProgressHandler m_progress;
     wire::CancelCheck m_cancelled;
-    std::unique_ptr<QSslSocket> m_socket;
+    std::unique_ptr<QTcpSocket> m_socket;   // a QSslSocket with TLS
+    QByteArray m_pendingHello;   // encoded by openForCall(), sent with the first request
 };

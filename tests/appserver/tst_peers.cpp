@@ -3,6 +3,7 @@
 #include "connection_worker.h"
 #include "methods_core.h"
 #include "server/server_methods.h"
+#include "server/frame.h"
 #include "support/test_server.h"
 
 #include <QNetworkInterface>
@@ -80,6 +81,52 @@ private Q_SLOTS:
         }
         for (int i = 0; i < 3; ++i)
             QCOMPARE(echoThrough(server), QStringLiteral("tamam"));
+    }
+
+    // A client sends its hello and first request in one write. An accepted hello is answered and
+    // the request behind it run; a refused one is answered with the refusal, the connection closes
+    // and the request is never run.
+    void requestBehindTheHello_data()
+    {
+        QTest::addColumn<QString>("protocol");
+        QTest::addColumn<QString>("answer");   // the second frame's echo; empty: none
+        QTest::newRow("accepted") << QString::fromLatin1(wire::kProtocolName) << QStringLiteral("tamam");
+        QTest::newRow("refused") << QStringLiteral("başka") << QString();
+    }
+    void requestBehindTheHello()
+    {
+        QFETCH(QString, protocol);
+        QFETCH(QString, answer);
+        auto run = std::make_shared<std::atomic<int>>(0);
+        MethodRegistry r;
+        r.add([run](CallContext &, rpc::EchoString &args) {
+            ++*run;
+            args.result = args.Value;
+        });
+        TestServer server(std::move(r));
+        wire::Hello hello;
+        hello.protocol = protocol;
+        const wire::MethodSpec &echo = *wire::findMethod(QStringLiteral("EchoString"));
+        wire::Values inputs;
+        inputs.emplace_back(QStringLiteral("tamam"));
+        auto peer = rawPeer(server);
+        wire::writeFrames(*peer, wire::encodeHello(hello), wire::encodeRequest(echo, inputs), 2000);
+        const QByteArray first = wire::readFrame(*peer, 1 << 16, 2000);
+        if (answer.isEmpty()) {
+            try {
+                wire::decodeHello(first);
+                QFAIL("the hello should be refused");
+            } catch (const RemoteError &e) {
+                QCOMPARE(e.message(), QStringLiteral("Desteklenmeyen protokol."));
+            }
+            QVERIFY(closedWithin(*peer, 2000));
+            QCOMPARE(run->load(), 0);
+            return;
+        }
+        QCOMPARE(wire::decodeHello(first).protocol, protocol);
+        wire::Values reply = wire::decodeReply(echo, wire::readFrame(*peer, 1 << 16, 2000));
+        QCOMPARE(std::get<QString>(reply.back()), answer);
+        QCOMPARE(run->load(), 1);
     }
 
     // Every stage has its deadline, whatever trickles in meanwhile.

@@ -2,6 +2,7 @@
 #include "login/dialog_script.h"
 #include "login/message_dialog.h"
 #include "server/baglanti_kur.h"
+#include "server/remote_call.h"
 #include "server/frame.h"
 #include "server/json_form.h"
 #include "server/server_methods.h"
@@ -10,23 +11,32 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QFile>
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
+#include <atomic>
 
 namespace {
 
 constexpr int kTimeoutMs = 2000;
 
-// Answers the hello like a good server, then returns so the script can misbehave on the call.
+QByteArray helloAnswer()
+{
+    wire::Hello answer;
+    answer.server = QStringLiteral("fault");
+    return wire::encodeHello(answer);
+}
+
+// Takes the hello and the request behind it before answering anything (a client that waited for
+// the hello's answer would time out here), answers the hello, then returns so the script can
+// misbehave on the call.
 bool greet(QTcpSocket &s)
 {
     try {
         wire::readFrame(s, 1 << 16, kTimeoutMs);
-        wire::Hello answer;
-        answer.server = QStringLiteral("fault");
-        wire::writeFrame(s, wire::encodeHello(answer), kTimeoutMs);
         wire::readFrame(s, 1 << 20, kTimeoutMs);   // the request
+        wire::writeFrame(s, helloAnswer(), kTimeoutMs);
         return true;
     } catch (const RemoteError &) {
         return false;
@@ -63,6 +73,20 @@ ConnectionSettings settingsFor(quint16 port)
     s.callTimeoutMs = 500;
     s.maxFrameBytes = 1 << 20;
     return s;
+}
+
+// The process's peak virtual size: a reservation of the announced length would show here even
+// if its pages were never touched.
+qint64 peakVirtualKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmPeak:"))
+            return line.mid(7).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
 }
 
 quint16 closedPort()
@@ -115,20 +139,109 @@ private Q_SLOTS:
         }
     }
 
-    void silentServerCannotHangTheCheck()
+    // Accepts, reads nothing, answers nothing: the hello goes out with the call, which ends with a
+    // message instead of hanging.
+    void silentServerCannotHangTheCall()
     {
-        // Accepts, reads nothing, answers nothing: each attempt must end at the hello timeout.
         FaultServer silent([](QTcpSocket &) { QThread::msleep(800); });
         RemoteConnection c(settingsFor(silent.port()));
-        QVERIFY(!BaglantiKur(c, false));
-        QTRY_COMPARE(silent.connections(), 11);
+        QVERIFY(BaglantiKur(c, false));
+        double usd = 0, eur = 0;
+        try {
+            TServerMethods1Client(c).KurlariAl(usd, eur);
+            QFAIL("the call should fail");
+        } catch (const RemoteError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("zamanında")), qPrintable(e.message()));
+        }
+        QVERIFY(!c.isOpen());
+    }
+
+    // A server that refuses the hello answers an error in its place and closes; the call fails
+    // with the server's words and the connection is not used again.
+    void refusedHelloFailsTheCall()
+    {
+        const QByteArray refusal = wire::encodeError(QStringLiteral("ProtocolError"), QStringLiteral("Desteklenmeyen protokol."));
+        FaultServer server([refusal](QTcpSocket &s) {
+            sendRaw(s, framed(refusal));
+            s.waitForReadyRead(300);
+        });
+        RemoteConnection c(settingsFor(server.port()));
+        QVERIFY(c.openForCall());
+        try {
+            TServerMethods1Client(c).EchoString(QStringLiteral("x"));
+            QFAIL("the call should fail");
+        } catch (const RemoteError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Desteklenmeyen protokol."));
+        }
+        QVERIFY(!c.isOpen());
+    }
+
+    // A full server turns the connection away before the request runs; callRemote tries again
+    // after the usual pause, and the request runs once.
+    void busyServerIsTriedAgain()
+    {
+        std::atomic<int> accepted{0};
+        std::atomic<int> run{0};
+        FaultServer server([&](QTcpSocket &s) {
+            if (accepted++ == 0) {
+                sendRaw(s, framed(wire::encodeError(QStringLiteral("ServerBusy"), QStringLiteral("sunucu meşgul"))));
+                return;
+            }
+            if (greet(s)) {
+                ++run;
+                sendRaw(s, framed(slotsReply({QStringLiteral("tamam")})));
+            }
+            s.waitForReadyRead(300);
+        });
+        RemoteConnection c(settingsFor(server.port()));
+        QString echoed;
+        QStringList errors;
+        QVERIFY(callRemote(
+            c, false, [&](TServerMethods1Client &proxy) { echoed = proxy.EchoString(QStringLiteral("x")); },
+            [&](const QString &m) { errors << m; }));
+        QCOMPARE(echoed, QStringLiteral("tamam"));
+        QCOMPARE(accepted.load(), 2);
+        QCOMPARE(run.load(), 1);
+        QCOMPARE(m_pauses, 1);
+        QVERIFY(errors.isEmpty());
+    }
+
+    // A peer announcing a frame of gigabytes, sending a few bytes and closing costs the client
+    // what arrived, not what was announced.
+    void hugeAnnouncedFrameIsNotReserved()
+    {
+#ifdef Q_OS_LINUX
+        constexpr quint32 kAnnounced = 3u << 30;
+        FaultServer server([](QTcpSocket &s) {
+            if (!greet(s))
+                return;
+            QByteArray header(4, Qt::Uninitialized);
+            qToBigEndian<quint32>(kAnnounced, header.data());
+            sendRaw(s, header + QByteArray("\xa1\x65slots", 7));
+        });
+        ConnectionSettings settings = settingsFor(server.port());
+        settings.maxFrameBytes = qint64(4) << 30;
+        RemoteConnection c(settings);
+        QVERIFY(c.openForCall());
+        const qint64 before = peakVirtualKb();
+        try {
+            TServerMethods1Client(c).EchoString(QStringLiteral("x"));
+            QFAIL("the call should fail");
+        } catch (const RemoteError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("kesildi")), qPrintable(e.message()));
+        }
+        const qint64 grownMb = (peakVirtualKb() - before) / 1024;
+        QVERIFY2(grownMb < 1024, qPrintable(QStringLiteral("peak grew by %1 MiB").arg(grownMb)));
+#else
+        QSKIP("reads the peak from /proc");
+#endif
     }
 
     void openConnectionIsReopened()
     {
         FaultServer good([](QTcpSocket &s) { greet(s); });
         RemoteConnection c(settingsFor(good.port()));
-        QVERIFY(c.open());
+        QVERIFY(c.openForCall());
         QVERIFY(BaglantiKur(c, false));
         QVERIFY(c.isOpen());
         QTRY_COMPARE(good.connections(), 2);
@@ -167,7 +280,7 @@ private Q_SLOTS:
                 sendRaw(s, reply);
         });
         RemoteConnection c(settingsFor(server.port()));
-        QVERIFY(c.open());
+        QVERIFY(c.openForCall());
         TServerMethods1Client proxy(c);
         double usd = 7, eur = 8;
         try {
@@ -193,7 +306,7 @@ private Q_SLOTS:
             s.waitForReadyRead(1500);
         });
         RemoteConnection c(settingsFor(server.port()));
-        QVERIFY(c.open());
+        QVERIFY(c.openForCall());
         TServerMethods1Client proxy(c);
         try {
             proxy.BuyukGetir(QStringLiteral("X"));
