@@ -69,7 +69,7 @@ void TForm1::buildScreens()
     quickOrderAction->setObjectName(QStringLiteral("quickOrderAction"));
     quickOrderAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     Genelmenu->insertAction(M1, quickOrderAction);
-    Genelmenu->insertSeparator(M1);
+    Genelmenu->insertSeparator(M1)->setObjectName(QStringLiteral("quickOrderSeparator"));
     addAction(quickOrderAction);
     connect(quickOrderAction, &QAction::triggered, this, [this] {
         quickOrder->show();

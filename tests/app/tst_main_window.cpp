@@ -201,7 +201,8 @@ private slots:
         QStringList menu;
         for (const QAction *a : form.Genelmenu->actions())
             menu << a->objectName() + u':' + (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(menu, QStringList({QStringLiteral("M1:İstek ve Görüşlerinizi Gönderin"), QStringLiteral("N8:-"),
+        QCOMPARE(menu, QStringList({QStringLiteral("quickOrderAction:Hızlı Sipariş"), QStringLiteral("quickOrderSeparator:-"),
+                                    QStringLiteral("M1:İstek ve Görüşlerinizi Gönderin"), QStringLiteral("N8:-"),
                                     QStringLiteral("N4:Şifre Değiştirme İsteği"), QStringLiteral("N3:-"),
                                     QStringLiteral("websitesi1:www.ornek-bayi.com.tr"), QStringLiteral("N2:-"),
                                     QStringLiteral("G1:Çıkış")}));

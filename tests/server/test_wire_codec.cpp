@@ -18,13 +18,15 @@ class WireCodec : public QObject {
 private Q_SLOTS:
     void catalogueLayout()
     {
-        // The server class's 83 methods, then SiparisSonucu, which the protocol adds for lost replies.
-        QCOMPARE(wire::catalogue().size(), std::size_t(84));
+        // The server class's 83 methods, then SiparisSonucu, which the protocol adds for lost replies,
+        // and the two quick-order methods.
+        QCOMPARE(wire::catalogue().size(), std::size_t(86));
         for (std::size_t i = 0; i < wire::catalogue().size(); ++i)
             QCOMPARE(wire::catalogue()[i].index, int(i));
         QCOMPARE(wire::catalogue().front().commandText(), QStringLiteral("TServerMethods1.DSServerModuleCreate"));
         QCOMPARE(QLatin1String(wire::catalogue()[82].name), QLatin1String("TornavelVer"));
-        QCOMPARE(QLatin1String(wire::catalogue().back().name), QLatin1String("SiparisSonucu"));
+        QCOMPARE(QLatin1String(wire::catalogue()[83].name), QLatin1String("SiparisSonucu"));
+        QCOMPARE(QLatin1String(wire::catalogue().back().name), QLatin1String("HizliSiparisEkle"));
 
         const wire::MethodSpec *m = wire::findMethod(QStringLiteral("TServerMethods1.BelgeIndir2"));
         QVERIFY(m);
