@@ -12,6 +12,13 @@ constexpr qint64 kSocketReadBuffer = 256 * 1024;   // what a peer may send ahead
 constexpr qint64 kLargeFrame = 1024 * 1024;        // requests above this wait for a large-request slot
 constexpr qint64 kStreamBlock = 64 * 1024;         // a streamed result is read in blocks of this size ...
 constexpr qint64 kStreamAhead = 256 * 1024;        // ... while less than this waits in the socket's buffer
+
+// Bytes handed to the socket and not yet sent, TLS records included.
+qint64 queuedBytes(const QTcpSocket &socket)
+{
+    const auto *secure = qobject_cast<const QSslSocket *>(&socket);
+    return socket.bytesToWrite() + (secure ? secure->encryptedBytesToWrite() : 0);
+}
 } // namespace
 
 PeerConnection::PeerConnection(quint64 id, std::unique_ptr<QTcpSocket> socket, PeerHost &host)
@@ -243,7 +250,7 @@ void PeerConnection::pumpStream()
 {
     if (m_stage != Stage::Streaming)
         return;
-    while (m_streamLeft > 0 && m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() < kStreamAhead) {
+    while (m_streamLeft > 0 && queuedBytes(*m_socket) < kStreamAhead) {
         QByteArray block(qMin(kStreamBlock, m_streamLeft), Qt::Uninitialized);
         const qint64 n = m_stream->read(block.data(), block.size());
         if (n <= 0) {

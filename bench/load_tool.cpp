@@ -278,13 +278,6 @@ void throughput(const Options &o)
     out << "  server peak memory during the mix: " << peakKb(plain.pid()) / 1024 << " MiB" << Qt::endl;
 }
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 // connect + hello + call + close on one server on SQLite, one on PostgreSQL and two on PostgreSQL
 // behind HAProxy (round robin, TCP mode), with 50 and 200 clients each.
 void storages(const Options &o)
