@@ -1,4 +1,5 @@
 #include "methods_quick.h"
+#include "sql_dialect.h"
 
 #include "basket_pricing.h"
 #include "database.h"
@@ -54,8 +55,8 @@ QHash<qint64, Item> loadItems(QSqlDatabase &db, const QList<qint64> &ids)
     for (qint64 id : ids)
         list.append(id);
     QSqlQuery q = runQuery(db,
-                           QStringLiteral("SELECT %1 FROM stock_items WHERE id IN (SELECT value FROM json_each(?))")
-                               .arg(QLatin1String(kItemColumns)),
+                           QStringLiteral("SELECT %1 FROM stock_items WHERE id IN (SELECT CAST(value AS BIGINT) FROM %2)")
+                               .arg(QLatin1String(kItemColumns), jsonArrayElements(backendOf(db))),
                            {QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
     static const char *const kCodeCaptions[] = {"Stok Kodu", "Barkod", "OEM No", "OEM", "OEM", "OEM", "OEM",
                                                 "Üretici Kodu", "Finish Kodu", "Diğer Kod", "Diğer Kod"};
@@ -277,7 +278,7 @@ void hizliSiparisEkle(CallContext &ctx, rpc::HizliSiparisEkle &args)
         }
         QSqlQuery insert(ctx.db);
         insert.prepare(QStringLiteral("INSERT INTO basket_lines (customer_id, stock_id, quantity, unit_price,"
-                                      " discount_rate, vat_rate, campaign, user_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+                                      " discount_rate, vat_rate, campaign, user_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
         for (const Line &line : lines) {
             try {
                 checkQuantity(line.quantity);
@@ -299,8 +300,9 @@ void hizliSiparisEkle(CallContext &ctx, rpc::HizliSiparisEkle &args)
                     if (!insert.exec())
                         throw RemoteError(QStringLiteral("basket insert: ") + insert.lastError().text(),
                                           QStringLiteral("DatabaseError"));
-                    basket.insert(line.stock, {insert.lastInsertId(), line.quantity, priced.unitPrice,
-                                               priced.discountRate});
+                    const QVariant id = insert.next() ? insert.value(0) : QVariant();
+                    insert.finish();
+                    basket.insert(line.stock, {id, line.quantity, priced.unitPrice, priced.discountRate});
                 }
             } catch (const RemoteError &e) {
                 if (e.errorClass() != kInvalidParameter)

@@ -151,3 +151,9 @@ QString resultColumnName(const QSqlQuery &query, const QString &reported)
     }
     return reported;
 }
+
+QString jsonArrayElements(Backend backend)
+{
+    return backend == Backend::PostgreSQL ? QStringLiteral("json_array_elements_text(CAST(? AS json))")
+                                          : QStringLiteral("json_each(?)");
+}

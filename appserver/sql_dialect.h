@@ -47,3 +47,7 @@ bool streamsRows(Backend backend);
 // A result column's name as the query wrote it. PostgreSQL folds unquoted names to lower case
 // ("AS STOKNO" comes back as "stokno"); the wire's column names are the query's own.
 QString resultColumnName(const QSqlQuery &query, const QString &reported);
+
+// A table source of the elements of a JSON array bound as one text parameter, as column `value`
+// (text on PostgreSQL: cast it where a number is compared).
+QString jsonArrayElements(Backend backend);

@@ -32,9 +32,7 @@ QHash<QString, QList<qint64>> itemsByCode(QSqlDatabase &db, const QStringList &k
 {
     // One bound JSON array instead of thousands of placeholders.
     const QString list = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact));
-    const QString elements = backendOf(db) == Backend::PostgreSQL
-        ? QStringLiteral("json_array_elements_text(CAST(? AS json))")
-        : QStringLiteral("json_each(?)");
+    const QString elements = jsonArrayElements(backendOf(db));
     QSqlQuery q = runQuery(db,
                            QStringLiteral("SELECT code, stock_id FROM stock_codes WHERE code IN (SELECT value FROM ")
                                % elements % QStringLiteral(") ORDER BY code, stock_id"),
