@@ -89,5 +89,11 @@ int main(int argc, char **argv)
             form.stockList->SpeedButton2Click();
         }
     });
+    // "kapat" as the third argument closes the opening advert, to look at what lies beneath it.
+    if (args.value(3) == QStringLiteral("kapat"))
+        QTimer::singleShot(6000, &form, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
     return app.exec();
 }

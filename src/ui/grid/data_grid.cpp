@@ -297,7 +297,14 @@ int DataGrid::minimumColumnWidth(int column) const
 {
     int width = static_cast<FilterHeader *>(m_view->horizontalHeader())->captionWidth(column);
     const int col = m_model->tableColumn(column);
-    if (col >= 0 && m_model->table()->column(col).type == ColumnType::Date) {
+    const ColumnType type = col >= 0 ? m_model->table()->column(col).type : ColumnType::Text;
+    if (columns().at(column).kind == CellKind::Text
+        && (type == ColumnType::Int || type == ColumnType::Double || type == ColumnType::Decimal)) {
+        // A cut figure reads as another figure: an amount keeps its whole text (sampled rows).
+        const QAbstractItemView *view = m_view;   // the content width is public there
+        width = qMax(width, view->sizeHintForColumn(column));
+    }
+    if (type == ColumnType::Date) {
         // The date part on one line; a time wraps under it where the row has room.
         const int margin = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1);
         width = qMax(width, m_view->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + margin + 2);

@@ -34,7 +34,8 @@ private slots:
     void sizingSkippedWhileDisabled();
     void columnsKeepTheirCaptions_data();
     void columnsKeepTheirCaptions();
-    void dateColumnsKeepTheirDates();
+    void datesAndFiguresStayWhole_data();
+    void datesAndFiguresStayWhole();
 
 private:
     QStringList chooserNames() const;
@@ -348,17 +349,30 @@ void TestDataGrid::columnsKeepTheirCaptions()
     QCOMPARE(header->sectionSize(Kod), 400);
 }
 
-void TestDataGrid::dateColumnsKeepTheirDates()
+void TestDataGrid::datesAndFiguresStayWhole_data()
 {
-    QHeaderView *header = m_grid->view()->horizontalHeader();
-    header->resizeSection(Tarih, 5);
-    QTRY_COMPARE(header->sectionSize(Tarih), m_grid->minimumColumnWidth(Tarih));
-    const int date = m_grid->view()->fontMetrics().horizontalAdvance(m_grid->model()->index(0, Tarih).data().toString());
-    QVERIFY2(header->sectionSize(Tarih) > date, qPrintable(QString::number(header->sectionSize(Tarih))));
-    // A hidden column stays hidden.
-    m_grid->setColumnShown(Tarih, false);
+    QTest::addColumn<int>("column");
+    QTest::newRow("date") << int(Tarih);
+    QTest::newRow("amount") << int(Fiyat);
+}
+
+void TestDataGrid::datesAndFiguresStayWhole()
+{
+    QFETCH(int, column);
+    m_table.setDouble(0, m_table.columnIndex(u"FIYAT"), 987654321.99);   // wider than its caption
     m_grid->setTable(&m_table);
-    QVERIFY(header->isSectionHidden(Tarih));
+    QHeaderView *header = m_grid->view()->horizontalHeader();
+    header->resizeSection(column, 5);
+    QTRY_COMPARE(header->sectionSize(column), m_grid->minimumColumnWidth(column));
+    int widest = 0;
+    for (int row = 0; row < m_grid->model()->rowCount(); ++row)
+        widest = qMax(widest, m_grid->view()->fontMetrics().horizontalAdvance(
+                                  m_grid->model()->index(row, column).data().toString()));
+    QVERIFY2(header->sectionSize(column) > widest, qPrintable(QString::number(header->sectionSize(column))));
+    // A hidden column stays hidden.
+    m_grid->setColumnShown(column, false);
+    m_grid->setTable(&m_table);
+    QVERIFY(header->isSectionHidden(column));
 }
 
 QTEST_MAIN(TestDataGrid)
