@@ -5,6 +5,7 @@
 #include "stock_codes.h"
 #include "sql_dialect.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QThread>
 #include <QStringList>
@@ -25,6 +26,11 @@ struct ThreadConnections {
     QStringList names;
     ~ThreadConnections()
     {
+        // A pool thread's last clean-up can run after its QThread counts as finished, so at process
+        // exit it may meet Qt's connection list while the main thread destroys it. Once the
+        // application is gone nothing reuses the names: leave them.
+        if (QCoreApplication::closingDown())
+            return;
         for (const QString &name : std::as_const(names))
             QSqlDatabase::removeDatabase(name);
     }

@@ -1,6 +1,6 @@
 #include "search_text.h"
 
-QString searchKey(QStringView text)
+QString foldedKey(QStringView text, OtherLetters other)
 {
     QString out;
     out.reserve(text.size());
@@ -18,7 +18,7 @@ QString searchKey(QStringView text)
         case u'ö': case u'Ö': out.append(u'o'); break;
         case u'ç': case u'Ç': out.append(u'c'); break;
         case u'\u0307': break;   // the combining dot that generic lower-casing leaves after i
-        default: out.append(c.toLower());
+        default: out.append(other == OtherLetters::Lowered ? c.toLower() : c);
         }
     }
     return out;

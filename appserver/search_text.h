@@ -6,4 +6,11 @@
 // Turkish-aware lower case with the Turkish letters folded to their Latin bases (ş->s, ğ->g, ı/İ->i ...).
 // The client folds Turkish letters as they are typed and upper-cases the rest, and SQLite's LIKE
 // folds ASCII only, so both sides are brought to this one form.
-QString searchKey(QStringView text);
+// Letters outside ASCII and Turkish are lower-cased (Lowered) or left as SQLite's lower() leaves
+// them (Kept, for keys a SQL expression must produce alike).
+enum class OtherLetters { Lowered, Kept };
+QString foldedKey(QStringView text, OtherLetters other);
+inline QString searchKey(QStringView text)
+{
+    return foldedKey(text, OtherLetters::Lowered);
+}

@@ -3,29 +3,14 @@
 #include "sql_dialect.h"
 
 #include "database.h"
+#include "search_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 QString codeKey(QStringView code)
 {
-    const QStringView trimmed = code.trimmed();
-    QString out;
-    out.reserve(trimmed.size());
-    for (const QChar c : trimmed) {
-        const char16_t u = c.unicode();
-        switch (u) {
-        case u'ı': case u'İ': out.append(u'i'); break;
-        case u'ğ': case u'Ğ': out.append(u'g'); break;
-        case u'ü': case u'Ü': out.append(u'u'); break;
-        case u'ş': case u'Ş': out.append(u's'); break;
-        case u'ö': case u'Ö': out.append(u'o'); break;
-        case u'ç': case u'Ç': out.append(u'c'); break;
-        case u'\u0307': break;
-        default: out.append(QChar(u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u));
-        }
-    }
-    return out;
+    return foldedKey(code.trimmed(), OtherLetters::Kept);
 }
 
 QHash<QString, QList<qint64>> itemsByCode(QSqlDatabase &db, const QStringList &keys)
