@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <condition_variable>
@@ -37,6 +38,18 @@ QString smtpSettingsProblem(const SmtpSettings &smtp);
 
 // The wait after `attempts` failed tries: firstRetrySeconds doubled per further failure, capped.
 qint64 retryDelaySeconds(const SmtpSettings &smtp, int attempts);
+
+// The company lines both mail forms send the dealer, from a request's fields of the same names.
+template <typename Request>
+QStringList companyLines(const Request &r)
+{
+    return {QStringLiteral("Firma: ") + r.firmaadi,
+            QStringLiteral("Adres: ") + r.adres1 + QLatin1Char(' ') + r.adres2,
+            QStringLiteral("İlçe / Şehir: ") + r.ilce + QStringLiteral(" / ") + r.sehir,
+            QStringLiteral("Telefon: ") + r.telefon + QStringLiteral("  Faks: ") + r.fax,
+            QStringLiteral("Vergi Dairesi / No: ") + r.vd + QStringLiteral(" / ") + r.vn,
+            QStringLiteral("Yetkili: ") + r.yetkili};
+}
 
 // A message for the dealer, queued in the outbox; returns its id. No password ever goes in.
 qint64 queueDealerMail(QSqlDatabase &db, const QVariant &userId, const QVariant &customerId, const QString &computerId,

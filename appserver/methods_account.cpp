@@ -87,19 +87,10 @@ void mailGonserCari(CallContext &ctx, rpc::MailGonserCari &args)
             throw RemoteError(QStringLiteral("İstek kaydedilemedi."), QStringLiteral("DatabaseError"));
         args.result = q.value(0).toInt();
         q.finish();
-        const QStringList lines = {
-            QStringLiteral("İstek No: ") % QString::number(args.result),
-            QStringLiteral("Bilgisayar ID: ") % args.idsi,
-            QStringLiteral("Firma: ") % args.firmaadi,
-            QStringLiteral("Adres: ") % args.adres1 % QLatin1Char(' ') % args.adres2,
-            QStringLiteral("İlçe / Şehir: ") % args.ilce % QStringLiteral(" / ") % args.sehir,
-            QStringLiteral("Telefon: ") % args.telefon % QStringLiteral("  Faks: ") % args.fax,
-            QStringLiteral("Vergi Dairesi / No: ") % args.vd % QStringLiteral(" / ") % args.vn,
-            QStringLiteral("Yetkili: ") % args.yetkili,
-            QStringLiteral("Kullanıcı Adı: ") % args.kullaniciadi,
-            QStringLiteral("E-posta: ") % args.mail,
-            QStringLiteral("Kargo Ambarı: ") % args.kargoambar,
-        };
+        QStringList lines = {QStringLiteral("İstek No: ") % QString::number(args.result),
+                             QStringLiteral("Bilgisayar ID: ") % args.idsi};
+        lines << companyLines(args) << QStringLiteral("Kullanıcı Adı: ") % args.kullaniciadi
+              << QStringLiteral("E-posta: ") % args.mail << QStringLiteral("Kargo Ambarı: ") % args.kargoambar;
         queueDealerMail(ctx.db, {}, {}, args.idsi, args.baslik, lines.join(QStringLiteral("\r\n")));
     });
 }

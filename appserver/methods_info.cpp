@@ -164,19 +164,9 @@ void mailGonserCariNormal(CallContext &ctx, rpc::MailGonserCariNormal &args)
     const Caller &caller = ctx.caller();
     if (args.baslik.trimmed().isEmpty() || args.konu.trimmed().isEmpty())
         throw RemoteError(QStringLiteral("Konu ve mail metni boş olamaz."), QStringLiteral("InvalidParameter"));
-    const QStringList lines = {
-        QStringLiteral("Kullanıcı: ") % caller.loginName,
-        QStringLiteral("Firma: ") % args.firmaadi,
-        QStringLiteral("Adres: ") % args.adres1 % QLatin1Char(' ') % args.adres2,
-        QStringLiteral("İlçe / Şehir: ") % args.ilce % QStringLiteral(" / ") % args.sehir,
-        QStringLiteral("Telefon: ") % args.telefon % QStringLiteral("  Faks: ") % args.fax,
-        QStringLiteral("Vergi Dairesi / No: ") % args.vd % QStringLiteral(" / ") % args.vn,
-        QStringLiteral("Yetkili: ") % args.yetkili,
-        QStringLiteral("E-posta: ") % args.mail,
-        QStringLiteral("Kargo Ambarı: ") % args.kargoambar,
-        QString(),
-        args.konu,
-    };
+    QStringList lines{QStringLiteral("Kullanıcı: ") % caller.loginName};
+    lines << companyLines(args) << QStringLiteral("E-posta: ") % args.mail
+          << QStringLiteral("Kargo Ambarı: ") % args.kargoambar << QString() << args.konu;
     args.result = qint32(queueDealerMail(ctx.db, caller.userId,
                                          caller.customerId ? QVariant(caller.customerId) : QVariant(),
                                          caller.computerId, args.baslik, lines.join(QStringLiteral("\r\n"))));
