@@ -66,6 +66,7 @@ GridColumn column(const Row &r)
     case Look::PriceCell:
         c.kind = CellKind::Drawn;
         c.painter = paintFiyatBilgisi;
+        c.measure = fiyatBilgisiWidth;
         break;
     }
     return c;

@@ -40,8 +40,9 @@ std::unique_ptr<ItemListScreen> ItemListScreen::newItems(Session &session, TabHo
                                                          BusyIndicator *busy)
 {
     DataGrid *grid = makeGrid(sheet, "cxGrid6", "cxGridDBTableView5", "Tahoma", 13, newItemsColumns());
-    // The columns share the grid's width; rows grow to their text (the list is short).
-    grid->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The columns share the grid's width as their contents ask; rows grow to their text (the
+    // list is short).
+    grid->setFitToViewOnResize(u"ADI");
     grid->view()->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid->setHeaderHeight(55);
     Setup setup{ItemSource::NewItems, sheet, busy, QStringLiteral("=Yeni Stoklar"),
@@ -118,6 +119,8 @@ void ItemListScreen::loadCompleted(bool failed, MemTable &result)
     m_grid->setEnabled(true);
     if (m_setup.weighted && m_grid->screen())
         m_grid->applyWeightedSizing(m_grid->screen()->geometry().width());
+    else
+        m_grid->fitToView();
     m_setup.indicator->hide();
     m_loading = false;
     if (failed)

@@ -19,6 +19,17 @@ QString line(const QString &label, double value)
     return label + numfmt::formatPattern(value, u"#,###,##0.00") + QStringLiteral("\r\n");
 }
 
+// The cell's lines as drawn; the last CR LF would add an empty line under the text and push it
+// off centre.
+QString shownText(const MemTable &table, qsizetype row)
+{
+    QString text = fiyatBilgisiText(rowPrices(table, row));
+    text.chop(2);
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+constexpr int kMargin = 10;
+
 } // namespace
 
 RowPrices rowPrices(const MemTable &table, qsizetype row)
@@ -48,9 +59,11 @@ void paintFiyatBilgisi(QPainter *painter, const QStyleOptionViewItem &option, co
                                             : palette.color(odd ? QPalette::AlternateBase : QPalette::Base));
     painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(option.font);
-    // The last CR LF would add an empty line under the text and push it off centre.
-    QString text = fiyatBilgisiText(rowPrices(table, row));
-    text.chop(2);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    painter->drawText(option.rect.adjusted(10, 0, -10, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+    painter->drawText(option.rect.adjusted(kMargin, 0, -kMargin, 0), Qt::AlignRight | Qt::AlignVCenter,
+                      shownText(table, row));
+}
+
+int fiyatBilgisiWidth(const QStyleOptionViewItem &option, const MemTable &table, qsizetype row)
+{
+    return option.fontMetrics.boundingRect(QRect(), 0, shownText(table, row)).width() + 2 * kMargin;
 }

@@ -23,3 +23,6 @@ QString fiyatBilgisiText(const RowPrices &prices);
 // Draws the whole price cell: the selection or alternating background, then the text
 // right-aligned and vertically centred, 10 px in from both sides.
 void paintFiyatBilgisi(QPainter *painter, const QStyleOptionViewItem &option, const MemTable &table, qsizetype row);
+
+// The width the price cell's text needs with its margins: how far the column may shrink.
+int fiyatBilgisiWidth(const QStyleOptionViewItem &option, const MemTable &table, qsizetype row);

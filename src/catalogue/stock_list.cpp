@@ -32,28 +32,7 @@ const QString kStockListCaption = QStringLiteral("Stok Listesi");
 // widened in proportion until they fill the grid. Hidden columns keep the rule's widths.
 void fillWidth(DataGrid &grid)
 {
-    GridView *view = grid.view();
-    QHeaderView *header = view->horizontalHeader();
-    // Room for the vertical scroll bar is kept whether it shows yet or not: it appears once rows
-    // arrive, and must not push the last column out of sight.
-    const int bar = grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
-    const int available = view->width() - 2 * view->frameWidth() - view->verticalHeader()->width() - bar;
-    int used = 0;
-    for (int c = 0; c < header->count(); ++c)
-        used += header->isSectionHidden(c) ? 0 : header->sectionSize(c);
-    if (used <= 0 || used >= available)
-        return;
-    int filled = 0;
-    for (int c = 0; c < header->count(); ++c) {
-        if (!header->isSectionHidden(c)) {
-            header->resizeSection(c, header->sectionSize(c) * available / used);
-            filled += header->sectionSize(c);
-        }
-    }
-    // The description takes what the rounding left over (when the user has not hidden it).
-    const int description = grid.columnIndex(u"ADI");
-    if (!header->isSectionHidden(description))
-        header->resizeSection(description, header->sectionSize(description) + available - filled);
+    grid.fillViewWidth(grid.columnIndex(u"ADI"), false);
 }
 
 } // namespace

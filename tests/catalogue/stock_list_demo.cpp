@@ -90,10 +90,17 @@ int main(int argc, char **argv)
         }
     });
     // "kapat" as the third argument closes the opening advert, to look at what lies beneath it.
-    if (args.value(3) == QStringLiteral("kapat"))
-        QTimer::singleShot(6000, &form, [] {
+    // It may open late on a busy machine, so it is looked for every second of the first minute.
+    if (args.value(3) == QStringLiteral("kapat")) {
+        auto *closer = new QTimer(&form);
+        QObject::connect(closer, &QTimer::timeout, &form, [closer] {
             if (QWidget *modal = QApplication::activeModalWidget())
                 modal->close();
+            else if (closer->property("ticks").toInt() > 60)
+                closer->stop();
+            closer->setProperty("ticks", closer->property("ticks").toInt() + 1);
         });
+        closer->start(1000);
+    }
     return app.exec();
 }

@@ -293,6 +293,37 @@ void DataGrid::bestFit()
     }
 }
 
+void DataGrid::fillViewWidth(int restColumn, bool narrow)
+{
+    QHeaderView *header = m_view->horizontalHeader();
+    // Room for the vertical scroll bar is kept whether it shows yet or not: it appears once rows
+    // arrive, and must not push the last column out of sight.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int available = m_view->width() - 2 * m_view->frameWidth() - m_view->verticalHeader()->width() - bar;
+    int used = 0;
+    for (int c = 0; c < header->count(); ++c)
+        used += header->isSectionHidden(c) ? 0 : header->sectionSize(c);
+    if (used <= 0 || used == available || (used > available && !narrow))
+        return;
+    int filled = 0;
+    for (int c = 0; c < header->count(); ++c) {
+        if (!header->isSectionHidden(c)) {
+            header->resizeSection(c, int(qint64(header->sectionSize(c)) * available / used));
+            filled += header->sectionSize(c);
+        }
+    }
+    if (restColumn >= 0 && !header->isSectionHidden(restColumn))
+        header->resizeSection(restColumn, qMax(0, header->sectionSize(restColumn) + available - filled));
+}
+
+void DataGrid::fitToView()
+{
+    if (m_fitRestColumn < 0 || !isEnabled())
+        return;
+    bestFit();
+    fillViewWidth(m_fitRestColumn, true);
+}
+
 int DataGrid::minimumColumnWidth(int column) const
 {
     int width = static_cast<FilterHeader *>(m_view->horizontalHeader())->captionWidth(column);
@@ -360,8 +391,10 @@ void DataGrid::applyMinimumWidths()
         return;
     // The room comes from the view's free width, then from the columns wider than they need, in
     // proportion to their widths, so that the window's total and proportions stay where they
-    // can. Texts may wrap onto another line; figures, dates, icons and drawn cells give nothing
-    // they show. Without room enough each column gets its share: nothing is pushed out of sight.
+    // can. Texts may wrap onto another line; figures and dates give nothing they show; icons,
+    // check boxes and pictures (scaled down) give what they do not fill; a drawn cell gives only
+    // what it measures as spare. Without room enough the grid scrolls sideways rather than cut
+    // a caption or a figure.
     std::vector<int> floor = minimum;
     for (int c = 0; c < count; ++c) {
         const size_t i = size_t(c);
@@ -372,24 +405,16 @@ void DataGrid::applyMinimumWidths()
                        && (col < 0 || m_model->table()->column(col).type == ColumnType::Text);
         if (!text) {
             const QAbstractItemView *view = m_view;   // the content width is public there
-            const int shown = columns().at(c).kind == CellKind::Text ? view->sizeHintForColumn(c) : width[i];
+            const GridColumn &column = columns().at(c);
+            const bool measured = column.kind != CellKind::Drawn || column.measure;
+            const int shown = measured ? view->sizeHintForColumn(c) : width[i];
             floor[i] = qMax(floor[i], qMin(width[i], shown));
         }
     }
-    const int free = qMax(0, m_view->viewport()->width() - header->length());
-    int spare = free;
-    for (size_t i = 0; i < width.size(); ++i)
-        spare += qMax(0, width[i] - floor[i]);
     std::vector<int> target = width;
-    int given = 0;
-    for (size_t i = 0; i < width.size(); ++i) {
-        if (width[i] < minimum[i]) {
-            const int share = int(qint64(minimum[i] - width[i]) * qMin(need, spare) / need);
-            target[i] += share;
-            given += share;
-        }
-    }
-    need = given - free;
+    for (size_t i = 0; i < width.size(); ++i)
+        target[i] = qMax(width[i], minimum[i]);
+    need -= qMax(0, m_view->viewport()->width() - header->length());
     while (need > 0) {
         qint64 donors = 0;
         for (size_t c = 0; c < target.size(); ++c)
@@ -417,6 +442,8 @@ void DataGrid::resizeEvent(QResizeEvent *event)
     QFrame::resizeEvent(event);
     if (m_weightedOnResize && screen())
         applyWeightedSizing(screen()->geometry().width());
+    else
+        fitToView();
 }
 
 void DataGrid::setLook(GridLook look)

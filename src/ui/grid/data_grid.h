@@ -48,6 +48,13 @@ public:
     static int weightUnit(int gridWidth, int weightSum);
     void setWeightedSizingOnResize(bool on) { m_weightedOnResize = on; }
     void bestFit();   // shown columns fitted to header and (sampled) rows
+    // The shown columns widened (and, when `narrow`, narrowed) in proportion until they fill the
+    // view, room kept for the vertical scroll bar; `restColumn` takes what the rounding leaves.
+    void fillViewWidth(int restColumn, bool narrow);
+    // Fitted to their contents, then filling the view, on every resize and on fitToView();
+    // fitToView() does nothing until a rest column is set.
+    void setFitToViewOnResize(QStringView restColumn) { m_fitRestColumn = columnIndex(restColumn); }
+    void fitToView();
     // However a column is sized (weights, a window's own widths, the user's mouse), it keeps its
     // whole caption, wrapped where the header is tall enough, and a date column its whole date.
     int minimumColumnWidth(int column) const;
@@ -87,6 +94,7 @@ private:
     QScrollBar *m_scrollBar;
     GridLook m_look = GridLook::Whiteprint;
     bool m_weightedOnResize = false;
+    int m_fitRestColumn = -1;
     qsizetype m_keptRow = -1;
     int m_keptColumn = -1;
     bool m_minimumWidthsPending = false;

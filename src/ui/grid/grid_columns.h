@@ -33,6 +33,8 @@ struct CellIcon {
 };
 
 using CellPainter = std::function<void(QPainter *, const QStyleOptionViewItem &, const MemTable &, qsizetype row)>;
+// The width a drawn cell's content needs, so the grid knows how far the column may shrink.
+using CellMeasure = std::function<int(const QStyleOptionViewItem &, const MemTable &, qsizetype row)>;
 using PictureSource = std::function<QPixmap(const QVariant &value)>;
 using FooterValue = std::function<QString(const MemTable &, const std::vector<qsizetype> &shownRows)>;
 
@@ -54,6 +56,7 @@ struct GridColumn {
     QString pattern;                // number pattern ("#,###,##0.00"); empty uses the table's format
     QMap<qint64, CellIcon> icons;   // IconMap: value -> icon
     CellPainter painter;            // Drawn
+    CellMeasure measure;            // Drawn: without it the column never gives up width
     PictureSource picture;          // Picture: empty decodes the field's blob
     Qt::Alignment alignment = {};   // empty: numbers right, icons and check boxes centred, text left
     FooterKind footer = FooterKind::None;

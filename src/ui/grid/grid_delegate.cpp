@@ -40,6 +40,18 @@ QPixmap GridDelegate::picture(const QModelIndex &index) const
     return pixmap;
 }
 
+QSize GridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const GridColumn &column = m_model->column(index.column());
+    if (column.kind == CellKind::Drawn && column.measure && m_model->table()) {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        size.setWidth(column.measure(opt, *m_model->table(), m_model->tableRow(index.row())));
+    }
+    return size;
+}
+
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const GridColumn &column = m_model->column(index.column());

@@ -11,6 +11,7 @@ public:
     explicit GridDelegate(GridModel *model, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
     void paintBackground(QPainter *painter, const QStyleOptionViewItem &option) const;

@@ -36,6 +36,8 @@ private slots:
     void columnsKeepTheirCaptions();
     void datesAndFiguresStayWhole_data();
     void datesAndFiguresStayWhole();
+    void drawnCellsGiveOnlyTheirSpareRoom_data();
+    void drawnCellsGiveOnlyTheirSpareRoom();
 
 private:
     QStringList chooserNames() const;
@@ -337,13 +339,15 @@ void TestDataGrid::columnsKeepTheirCaptions()
         QVERIFY(width >= longestWord + button);
         QCOMPARE(width < oneLine + button, wraps);
     }
-    // A grid without room enough gives each column its share rather than pushing any out of sight.
+    // A grid without room enough scrolls sideways rather than cut a caption.
     m_grid->resize(150, 300);
     m_grid->applyWeightedSizing(1366);
-    const int sized = header->length(), kod = header->sectionSize(Kod);
     QCoreApplication::processEvents();
-    QVERIFY(header->sectionSize(Kod) >= kod);
-    QVERIFY(header->length() <= qMax(sized, m_grid->view()->viewport()->width()));
+    QVERIFY(header->length() > m_grid->view()->viewport()->width());
+    for (int c = 0; c < header->count(); ++c) {
+        if (!header->isSectionHidden(c) && c != Cizim)
+            QVERIFY2(header->sectionSize(c) >= m_grid->minimumColumnWidth(c), qPrintable(QString::number(c)));
+    }
     // Wider is the user's choice.
     header->resizeSection(Kod, 400);
     QCOMPARE(header->sectionSize(Kod), 400);
@@ -373,6 +377,40 @@ void TestDataGrid::datesAndFiguresStayWhole()
     m_grid->setColumnShown(column, false);
     m_grid->setTable(&m_table);
     QVERIFY(header->isSectionHidden(column));
+}
+
+void TestDataGrid::drawnCellsGiveOnlyTheirSpareRoom_data()
+{
+    QTest::addColumn<int>("content");   // the drawn cell's measured width; 0: it cannot measure itself
+    QTest::addColumn<bool>("totalStays");
+
+    QTest::newRow("wide cell, little content") << 100 << true;
+    QTest::newRow("content fills the cell") << 1995 << false;
+    QTest::newRow("not measured") << 0 << false;
+}
+
+void TestDataGrid::drawnCellsGiveOnlyTheirSpareRoom()
+{
+    QFETCH(int, content);
+    QFETCH(bool, totalStays);
+    GridColumns cols = columns();
+    for (GridColumn &column : cols)
+        column.shown = false;
+    cols[Kod].shown = cols[Cizim].shown = true;
+    cols[Kod].caption = QStringLiteral("Kampanyalı");
+    if (content > 0)
+        cols[Cizim].measure = [content](const QStyleOptionViewItem &, const MemTable &, qsizetype) { return content; };
+    m_grid->setColumns(cols);
+    QHeaderView *header = m_grid->view()->horizontalHeader();
+    header->resizeSection(Cizim, 2000);   // wider than the view: no free room to take
+    QCoreApplication::processEvents();
+    header->resizeSection(Kod, 5);
+    const int total = header->sectionSize(Kod) + header->sectionSize(Cizim);
+    QTRY_COMPARE(header->sectionSize(Kod), m_grid->minimumColumnWidth(Kod));
+    // The drawn cell gives what its content leaves; what it cannot give widens the grid.
+    QVERIFY(header->sectionSize(Cizim) >= qMax(content, 100));
+    QCOMPARE(header->sectionSize(Kod) + header->sectionSize(Cizim) == total, totalStays);
+    QCOMPARE(header->sectionSize(Cizim) == 2000, content == 0);
 }
 
 QTEST_MAIN(TestDataGrid)
