@@ -7,6 +7,7 @@
 #include "mail_delivery.h"
 #include "methods_all.h"
 #include "private_file.h"
+#include "proxy_header.h"
 #include "rpc_server.h"
 #include "sql_dialect.h"
 #if MORVATEK_DEMO
@@ -60,6 +61,8 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
     const QCommandLineOption smtpFrom(QStringLiteral("smtp-from"), QStringLiteral("Sender address of the mails."), QStringLiteral("address"));
     const QCommandLineOption smtpUser(QStringLiteral("smtp-user"), QStringLiteral("SMTP user name; the password comes from MORVATEK_SMTP_PASSWORD or smtp-password in the configuration file."), QStringLiteral("name"));
     p.addOptions({smtpUrl, smtpTo, smtpFrom, smtpUser});
+    const QCommandLineOption trustedProxy(QStringLiteral("trusted-proxy"), QStringLiteral("A load balancer (address or address/prefix; repeatable) whose connections start with a PROXY header naming the client; its connections without one are closed."), QStringLiteral("address[/prefix]"));
+    p.addOption(trustedProxy);
     p.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("admin <verb> ...: back-office command (admin help lists the verbs)."));
     p.process(app);
     adminArgs = p.positionalArguments();
@@ -103,6 +106,17 @@ bool parse(QCoreApplication &app, ServerConfig &config, bool &demo, DemoOptions 
         config.loginFailureLimit = value(failures).toInt(&ok);
     if (ok && isSet(failureWindow))
         config.loginFailureWindowSeconds = value(failureWindow).toInt(&ok) * 60;
+    // Repeatable; in the configuration file one line, the balancers separated by commas.
+    const QStringList proxies = p.isSet(trustedProxy) || !file ? p.values(trustedProxy)
+                                                               : file->value(trustedProxy.names().first()).toStringList();
+    for (const QString &proxy : proxies) {
+        proxyproto::Subnet subnet;
+        if (!proxyproto::parseSubnet(proxy, &subnet)) {
+            qCritical("morvatek-server: trusted-proxy: not an address or address/prefix: %s", qPrintable(proxy));
+            return false;
+        }
+        config.trustedProxies.append(subnet);
+    }
     smtp.url = value(smtpUrl);
     smtp.dealerAddress = value(smtpTo);
     smtp.sender = value(smtpFrom);

@@ -1,4 +1,5 @@
 #include "peer_connection.h"
+#include "proxy_header.h"
 #include "server/frame.h"
 #include "server/wire_codec.h"
 
@@ -25,6 +26,7 @@ PeerConnection::PeerConnection(quint64 id, std::unique_ptr<QTcpSocket> socket, P
     : m_id(id), m_socket(std::move(socket)), m_host(host)
 {
     m_address = m_socket->peerAddress().toString();
+    m_loopback = m_socket->peerAddress().isLoopback();
     m_peer = m_address + QLatin1Char(':') + QString::number(m_socket->peerPort());
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_socket->setReadBufferSize(kSocketReadBuffer);
@@ -50,6 +52,45 @@ PeerConnection::~PeerConnection()
 {
     // A socket torn down with its connection must not report back to a host that is letting go.
     m_socket->disconnect(this);
+}
+
+void PeerConnection::awaitProxyHeader()
+{
+    m_stage = Stage::ProxyHeader;
+    m_awaitingHeader = true;
+    // A balancer sends its header at once; a peer trickling one must not hold its place long.
+    arm(m_host.config().proxyHeaderTimeoutMs, "no PROXY header in time, closed");
+    readProxyHeader();
+}
+
+// Only the header's bytes are taken: what follows is the client's own (a TLS handshake or the
+// hello), read as if the connection had just begun.
+void PeerConnection::readProxyHeader()
+{
+    const proxyproto::Header h = proxyproto::parse(m_socket->peek(proxyproto::kMaxHeaderBytes));
+    if (h.status == proxyproto::Header::Status::NeedMore)
+        return;
+    if (h.status == proxyproto::Header::Status::Invalid) {
+        end(QStringLiteral("balancer's PROXY header refused: ") + h.problem);
+        return;
+    }
+    m_socket->skip(h.length);
+    if (!h.local) {
+        m_loopback = !h.source.isNull() && h.source.isLoopback();
+        if (!h.source.isNull()) {
+            m_address = h.source.toString();
+            m_peer = m_address + QLatin1Char(':') + QString::number(h.sourcePort);
+        }
+    }
+    m_deadline.stop();
+    m_stage = Stage::Handshake;
+    m_awaitingHeader = false;
+    m_host.proxyHeaderRead(*this);
+}
+
+void PeerConnection::drop()
+{
+    end({});
 }
 
 void PeerConnection::start()
@@ -104,6 +145,10 @@ void PeerConnection::arm(int ms, const char *why)
 
 void PeerConnection::readFrames()
 {
+    if (m_stage == Stage::ProxyHeader) {
+        readProxyHeader();
+        return;
+    }
     if (m_stage == Stage::Closing) {
         // What a refused peer sent behind its hello is dropped unread and unrun; left in the
         // kernel it would turn the close into a reset that can wipe out the refusal.

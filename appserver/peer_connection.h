@@ -27,6 +27,9 @@ public:
     virtual void runRequest(PeerConnection &c, QByteArray frame) = 0;
     // A hello and the request already received behind it, on one worker.
     virtual void runHelloAndRequest(PeerConnection &c, QByteArray hello, QByteArray request) = 0;
+    // A balancer's PROXY header has been read: the host admits or refuses the connection now that
+    // its address is known.
+    virtual void proxyHeaderRead(PeerConnection &c) = 0;
     // The connection has ended; the host deletes it later.
     virtual void ended(PeerConnection &c) = 0;
     // A large request costs several times its size while it is read, decoded and answered: only a
@@ -44,10 +47,12 @@ public:
     PeerConnection(quint64 id, std::unique_ptr<QTcpSocket> socket, PeerHost &host);   // a QSslSocket with TLS
     ~PeerConnection() override;
 
+    void awaitProxyHeader();                 // a trusted balancer's connection: read its header first
     void start();                            // serve: TLS handshake when on, then the hello
     void refuse(const QByteArray &error);    // send this error (after the TLS handshake) and close
     void deliver(WorkerAnswer answer);       // a worker's answer to the frame handed over last
     void resume();                           // a large-request slot is free for this connection
+    void drop();                             // close at once, unanswered
 
     quint64 id() const { return m_id; }
     const QString &address() const { return m_address; }
@@ -55,11 +60,15 @@ public:
     const std::optional<Caller> &caller() const { return m_caller; }
     const HelloLogin &login() const { return m_login; }
     bool admitted() const { return m_admitted; }
+    bool awaitingProxyHeader() const { return m_awaitingHeader; }
+    // The client is on this machine (the balancer's own standing never passes to its clients).
+    bool loopback() const { return m_loopback; }
 
 private:
-    enum class Stage { Handshake, Hello, Idle, Frame, Busy, Streaming, Closing, Ended };
+    enum class Stage { ProxyHeader, Handshake, Hello, Idle, Frame, Busy, Streaming, Closing, Ended };
 
     void begin();
+    void readProxyHeader();
     void beginAfterHandshake();
     void readFrames();
     void frameComplete();
@@ -80,6 +89,8 @@ private:
     QString m_peer;
     Stage m_stage = Stage::Handshake;
     bool m_admitted = false;
+    bool m_awaitingHeader = false;
+    bool m_loopback = false;
     QByteArray m_refusal;        // when refusing: the error sent once the handshake is done
     QByteArray m_header;
     qint64 m_needed = -1;        // payload length of the frame being read; -1 while reading its header

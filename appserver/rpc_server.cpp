@@ -1,5 +1,6 @@
 #include "rpc_server.h"
 #include "peer_connection.h"
+#include "proxy_header.h"
 #include "server/wire_codec.h"
 
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr int kMaxRefusing = 64;          // connections being told why they are refused, at most
+constexpr int kMaxAwaitingHeader = 256;   // balancers' connections whose PROXY header is not read yet
 constexpr int kReservedDescriptors = 64;  // for the database, logs and the refusals
 constexpr int kLargeSlots = 2;            // large requests read, run and answered at once
 
@@ -55,9 +57,9 @@ int connectionLimit(int configured)
             setrlimit(RLIMIT_NOFILE, &lim);
             getrlimit(RLIMIT_NOFILE, &lim);
         }
+        constexpr rlim_t kSpare = 2 * kReservedDescriptors + kMaxAwaitingHeader;
         if (lim.rlim_cur != RLIM_INFINITY)
-            return int(qBound<rlim_t>(1, lim.rlim_cur > rlim_t(2 * kReservedDescriptors) ? lim.rlim_cur - 2 * kReservedDescriptors : 1,
-                                      rlim_t(qMax(1, configured))));
+            return int(qBound<rlim_t>(1, lim.rlim_cur > kSpare ? lim.rlim_cur - kSpare : 1, rlim_t(qMax(1, configured))));
     }
 #endif
     return qMax(1, configured);
@@ -126,10 +128,18 @@ public:
         --m_largeInUse;
     }
 
+    void proxyHeaderRead(PeerConnection &c) override
+    {
+        --m_awaitingHeader;
+        admit(&c);
+    }
+
     void ended(PeerConnection &c) override
     {
         if (c.admitted())
             m_counts.release(c.address());
+        else if (c.awaitingProxyHeader())
+            --m_awaitingHeader;
         else
             --m_refusing;
         m_live.remove(c.id());
@@ -158,10 +168,30 @@ protected:
             socket = std::make_unique<QTcpSocket>();
         if (!socket->setSocketDescriptor(descriptor))
             return;
-        const bool loopback = socket->peerAddress().isLoopback();
+        const bool balancer = proxyproto::isTrusted(socket->peerAddress(), m_config.trustedProxies);
         auto *c = new PeerConnection(++m_nextId, std::move(socket), *this);
         c->setParent(this);
-        if (!m_tls.enabled() && !loopback && !m_config.allowPlainRemote) {
+        if (!balancer) {
+            admit(c);
+            return;
+        }
+        m_live.insert(c->id(), c);
+        if (m_awaitingHeader >= kMaxAwaitingHeader) {
+            qWarning("connection %s: too many PROXY headers awaited, closed", qPrintable(c->peer()));
+            ++m_refusing;   // as ended() will count it
+            c->drop();
+            return;
+        }
+        ++m_awaitingHeader;
+        c->awaitProxyHeader();
+    }
+
+private:
+    // Serves `c` or tells it why not, by the client's address: a balancer's client is judged by
+    // the address its header named, never by the balancer's.
+    void admit(PeerConnection *c)
+    {
+        if (!m_tls.enabled() && !c->loopback() && !m_config.allowPlainRemote) {
             qWarning("connection %s: plain connection from another host refused", qPrintable(c->peer()));
             refuse(c, wire::encodeError(QStringLiteral("TlsRequired"),
                                         QStringLiteral("Sunucu yalnızca şifreli (TLS) bağlantı kabul ediyor.")));
@@ -178,15 +208,14 @@ protected:
         }
     }
 
-private:
     void refuse(PeerConnection *c, const QByteArray &error)
     {
-        if (m_refusing >= kMaxRefusing) {
-            delete c;   // too many to answer: closing at once is all that is left
-            return;
-        }
         ++m_refusing;
         m_live.insert(c->id(), c);
+        if (m_refusing > kMaxRefusing) {
+            c->drop();   // too many to answer: closing at once is all that is left
+            return;
+        }
         c->refuse(error);
     }
 
@@ -222,6 +251,7 @@ private:
     QHash<quint64, PeerConnection *> m_live;
     quint64 m_nextId = 0;
     int m_refusing = 0;
+    int m_awaitingHeader = 0;
     int m_largeInUse = 0;
     QList<quint64> m_largeQueue;
     bool m_stopping = false;

@@ -1,5 +1,7 @@
 #pragma once
 #include <QHostAddress>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // Settings of the reference server; every field can be set on the command line.
@@ -18,6 +20,10 @@ struct ServerConfig {
     int ioTimeoutMs = 30000;         // a peer idle this long between requests is dropped
     int maxConnections = 1000;       // beyond these a peer is told "sunucu meşgul" and closed
     int maxConnectionsPerAddress = 64;
+    // Load balancers whose connections start with a PROXY header naming the client, which then
+    // counts as the peer everywhere; nobody else may name an address.
+    QList<QPair<QHostAddress, int>> trustedProxies;
+    int proxyHeaderTimeoutMs = 2000; // from accepting a balancer's connection to its whole header
     int preLoginCallsPerMinute = 30; // BuyukGetir and the account requests, per address
     int workerThreads = 8;           // run requests; connections wait on the I/O thread, not here
     QString updateFile;              // served by DosyaIndir

@@ -285,8 +285,10 @@ void storages(const Options &o)
     out << "Calls by storage: connect + hello + EchoString + close, " << o.seconds << " s each" << Qt::endl;
     const QStringList many{QStringLiteral("--max-per-address"), QStringLiteral("1000")};
     ServerProcess sqlite(o, many);
-    ServerProcess pgA(o, many, o.postgres);
-    ServerProcess pgB(o, many, o.postgres);
+    // As deployed: the balancer names each client in a PROXY header, from an address the servers trust.
+    const QStringList balanced = many + QStringList{QStringLiteral("--trusted-proxy"), QStringLiteral("127.0.0.4")};
+    ServerProcess pgA(o, balanced, o.postgres);
+    ServerProcess pgB(o, balanced, o.postgres);
     QTemporaryDir dir;
     const quint16 front = freePort();
     QFile cfg(dir.filePath(QStringLiteral("haproxy.cfg")));
@@ -294,6 +296,7 @@ void storages(const Options &o)
     cfg.write(QStringLiteral("global\n    maxconn 4096\ndefaults\n    mode tcp\n    timeout connect 3s\n"
                              "    timeout client 60s\n    timeout server 60s\nfrontend f\n    bind 127.0.0.1:%1\n"
                              "    default_backend b\nbackend b\n    balance roundrobin\n"
+                             "    default-server send-proxy-v2 source 127.0.0.4\n"
                              "    server a 127.0.0.1:%2\n    server b 127.0.0.1:%3\n")
                   .arg(front).arg(pgA.port()).arg(pgB.port()).toUtf8());
     cfg.close();

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-15}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_request fuzz_hello fuzz_reply fuzz_table fuzz_json_form)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_request fuzz_hello fuzz_reply fuzz_table fuzz_json_form fuzz_proxy_header)
 build_dir=${FUZZ_BUILD_DIR:-build-fuzz}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

@@ -59,3 +59,6 @@ morvatek_add_test(tst_deployment
 target_compile_definitions(tst_deployment PRIVATE MORVATEK_SERVER_BIN="$<TARGET_FILE:morvatek-demo-server>"
   MORVATEK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 add_dependencies(tst_deployment morvatek-demo-server)
+morvatek_add_test(tst_proxy_header
+  SOURCES appserver/tst_proxy_header.cpp
+  LIBS morvatek_core morvatek_appserver)

@@ -1,11 +1,14 @@
 // Several servers, one address: two morvatek-server processes on one PostgreSQL database behind
 // HAProxy (the shipped deploy/haproxy.cfg, pointed at loopback ports), as docs/deployment.md sets
-// them up. Runs in the PostgreSQL pass (tst_deployment_pg) when haproxy is installed.
+// them up. Runs in the PostgreSQL pass (tst_deployment_pg) when haproxy is installed; the clients'
+// own addresses behind the balancer are checked in both passes.
 #include "database.h"
 #include "demo_seed.h"
 #include "server/connection.h"
+#include "server/frame.h"
 #include "server/remote_error.h"
 #include "server/server_methods.h"
+#include "server/wire_codec.h"
 #include "support/test_database.h"
 
 #include <QFile>
@@ -17,6 +20,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -39,14 +43,20 @@ quint16 freePort()
     return probe.serverPort();
 }
 
+// The balancer connects to the servers from this address (its "source"), so that this test's
+// direct connections to a server, from 127.0.0.1, are not taken for the balancer's.
+const QString kBalancerSource = QStringLiteral("127.0.0.4");
+
 // One server process; `kill()` ends it the hard way, as a crash or a pulled cable would.
 class ServerProcess {
 public:
-    ServerProcess(const QString &database, const QString &folder, bool seed) : m_httpPort(freePort())
+    ServerProcess(const QString &database, const QString &folder, bool seed, const QStringList &extra = {})
+        : m_httpPort(freePort())
     {
         QStringList args{QStringLiteral("--db"), database, QStringLiteral("--port"), QStringLiteral("0"),
                          QStringLiteral("--http-port"), QString::number(m_httpPort),
-                         QStringLiteral("--max-per-address"), QStringLiteral("1000")};
+                         QStringLiteral("--trusted-proxy"), kBalancerSource};
+        args << extra;
         if (seed)
             args << QStringLiteral("--demo") << QStringLiteral("--demo-stock") << QStringLiteral("400");
         m_process.setWorkingDirectory(folder);
@@ -70,6 +80,7 @@ public:
     }
     quint16 port() const { return m_port; }
     quint16 httpPort() const { return m_httpPort; }
+    QByteArray log() { return m_process.readAllStandardError(); }
 
 private:
     QProcess m_process;
@@ -130,7 +141,7 @@ class TestDeployment : public QObject {
     }
 
     // The shipped configuration with its frontend and servers on this machine's free ports.
-    void startBalancer(quint16 port, const ServerProcess &a, const ServerProcess &b)
+    void startBalancer(quint16 port, const QList<const ServerProcess *> &backends)
     {
         QFile shipped(QStringLiteral(MORVATEK_SOURCE_DIR "/deploy/haproxy.cfg"));
         QVERIFY(shipped.open(QIODevice::ReadOnly));
@@ -142,8 +153,9 @@ class TestDeployment : public QObject {
         cfg.replace(QRegularExpression(QStringLiteral("bind \\*:\\d+")), QStringLiteral("bind 127.0.0.1:%1").arg(port));
         cfg.replace(QRegularExpression(QStringLiteral("inter \\w+")), QStringLiteral("inter 300ms"));
         cfg.replace(QRegularExpression(QStringLiteral("\\n\\s*#?\\s*server app[^\\n]*")), QString());
-        cfg += QStringLiteral("    server app1 127.0.0.1:%1 check port %2\n    server app2 127.0.0.1:%3 check port %4\n")
-                   .arg(a.port()).arg(a.httpPort()).arg(b.port()).arg(b.httpPort());
+        for (int i = 0; i < backends.size(); ++i)
+            cfg += QStringLiteral("    server app%1 127.0.0.1:%2 check port %3 source %4\n")
+                       .arg(i + 1).arg(backends[i]->port()).arg(backends[i]->httpPort()).arg(kBalancerSource);
         QFile file(m_dir.filePath(QStringLiteral("haproxy.cfg")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(cfg.toUtf8());
@@ -157,12 +169,58 @@ class TestDeployment : public QObject {
             if (QTest::currentTestFailed())
                 qWarning("haproxy: %s\n%s", m_balancer.readAll().constData(), qPrintable(cfg));
         });
-        QTRY_VERIFY_WITH_TIMEOUT(servers().size() == 2 && servers()[QStringLiteral("app1")].first == QLatin1String("UP")
-                                     && servers()[QStringLiteral("app2")].first == QLatin1String("UP"),
-                                 20000);
+        const auto allUp = [&] {
+            const auto seen = servers();
+            return int(seen.size()) == backends.size()
+                   && std::all_of(seen.begin(), seen.end(), [](const auto &s) { return s.second.first == QLatin1String("UP"); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allUp(), 20000);
     }
 
 private slots:
+    // Through the balancer each client is counted by its own address: two clients on other
+    // loopback addresses each hold the one connection an address may, a second from either is
+    // refused, and the server's log names the client, not the balancer.
+    void clientsKeepTheirAddresses()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("haproxy"), {QStringLiteral("/usr/sbin")}).isEmpty())
+            QSKIP("haproxy is not installed");
+        TestStorage store(m_dir.filePath(QStringLiteral("addresses.sqlite")));
+        ServerProcess server(store.address(), m_dir.path(), false, {QStringLiteral("--max-per-address"), QStringLiteral("1")});
+        const quint16 port = freePort();
+        startBalancer(port, {&server});
+        if (QTest::currentTestFailed())
+            return;
+        const auto greet = [&](const QString &from, QTcpSocket &s, const wire::Hello &hello = {}) -> QString {
+            if (!s.bind(QHostAddress(from)))
+                return QStringLiteral("cannot bind ") + from;
+            s.connectToHost(QHostAddress::LocalHost, port);
+            try {
+                wire::writeFrame(s, wire::encodeHello(hello), 5000);
+                return wire::decodeHello(wire::readFrame(s, 1 << 16, 5000)).server;
+            } catch (const RemoteError &e) {
+                return e.errorClass();
+            }
+        };
+        QTcpSocket first, second, again;
+        QCOMPARE(greet(QStringLiteral("127.0.0.2"), first), QStringLiteral("morvatek-server"));
+        QCOMPARE(greet(QStringLiteral("127.0.0.3"), second), QStringLiteral("morvatek-server"));
+        QCOMPARE(greet(QStringLiteral("127.0.0.2"), again), QStringLiteral("ServerBusy"));
+        QTcpSocket stranger;
+        wire::Hello foreign;
+        foreign.protocol = QStringLiteral("başka");
+        QCOMPARE(greet(QStringLiteral("127.0.0.5"), stranger, foreign), QStringLiteral("ProtocolError"));
+        QByteArray log;
+        QTRY_VERIFY_WITH_TIMEOUT((log += server.log()).contains("connection 127.0.0.5:"), 5000);
+        QVERIFY2(!log.contains(kBalancerSource.toLatin1()), log.constData());
+    }
+
+    void cleanup()
+    {
+        m_balancer.kill();
+        m_balancer.waitForFinished();
+    }
+
     void twoServersBehindOneAddress()
     {
         if (!TestStorage::postgresRun())
@@ -173,7 +231,7 @@ private slots:
         ServerProcess first(store.address(), m_dir.path(), true);
         ServerProcess second(store.address(), m_dir.path(), false);
         const quint16 port = freePort();
-        startBalancer(port, first, second);
+        startBalancer(port, {&first, &second});
         if (QTest::currentTestFailed())
             return;
 
