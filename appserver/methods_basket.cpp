@@ -287,17 +287,28 @@ void placeOrder(QSqlDatabase &db, qint32 customer, qint32 userId, const QString 
                                   {QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact))});
         while (item.next())
             names.insert(item.value(0).toLongLong(), {item.value(1), item.value(2)});
+        // Many lines a statement: on PostgreSQL every statement costs round trips of its own.
+        constexpr std::size_t kLinesPerInsert = 200;
         std::vector<OrderLine> counted;
-        for (const Taken &line : taken) {
-            const pricing::LineAmounts a = pricing::lineAmounts(line.quantity, line.price, line.discount, line.vat);
-            counted.push_back({a.gross, a.discount, line.vat});
-            const auto &[code, name] = names.value(line.stock);
+        for (std::size_t from = 0; from < taken.size(); from += kLinesPerInsert) {
+            const std::size_t count = std::min(taken.size() - from, kLinesPerInsert);
+            QVariantList values;
+            for (std::size_t i = from; i < from + count; ++i) {
+                const Taken &line = taken[i];
+                const pricing::LineAmounts a = pricing::lineAmounts(line.quantity, line.price, line.discount, line.vat);
+                counted.push_back({a.gross, a.discount, line.vat});
+                const auto &[code, name] = names.value(line.stock);
+                values << orderId << line.stock << code.toString() << name.toString() << line.quantity << line.price
+                       << line.discount << line.vat << line.campaign << line.user << line.addedAt << a.gross << a.discount
+                       << a.netUnit << a.net << a.vat;
+            }
+            QStringList rows(qsizetype(count), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
             runQuery(db,
                      QStringLiteral("INSERT INTO order_lines (order_id, stock_id, code, name, quantity, unit_price,"
                                     " discount_rate, vat_rate, campaign, user_id, added_at, gross, discount_amount,"
-                                    " net_unit_price, net, vat_amount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {orderId, line.stock, code.toString(), name.toString(), line.quantity, line.price, line.discount,
-                      line.vat, line.campaign, line.user, line.addedAt, a.gross, a.discount, a.netUnit, a.net, a.vat});
+                                    " net_unit_price, net, vat_amount) VALUES ")
+                         % rows.join(QStringLiteral(", ")),
+                     values);
         }
         if (counted.empty())
             throw RemoteError(QStringLiteral("Gönderilecek parça yok."), kInvalidParameter);

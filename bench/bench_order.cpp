@@ -188,7 +188,9 @@ double onAllClients(int clients, std::vector<std::vector<double>> *latencies, Wo
     std::vector<std::thread> threads;
     for (int i = 0; i < clients; ++i)
         threads.emplace_back([&, i] {
-            RemoteConnection connection(server().settings());
+            ConnectionSettings settings = server().settings();
+            settings.callTimeoutMs = ConnectionSettings{}.callTimeoutMs;   // the program's own patience
+            RemoteConnection connection(settings);
             connection.setIdentity(g.clients[std::size_t(i)].identity);
             work(g.clients[std::size_t(i)], connection, (*latencies)[std::size_t(i)]);
         });

@@ -361,6 +361,23 @@ private slots:
         QVERIFY(!l.next());
     }
 
+    // A basket larger than one statement's worth of lines goes into the order whole, in its order.
+    void largeBasketIsOrderedWhole()
+    {
+        Fixture f;
+        runQuery(f.db, QStringLiteral("WITH RECURSIVE numbers(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM numbers WHERE n < 500)"
+                                      " INSERT INTO basket_lines (customer_id, stock_id, quantity, unit_price, vat_rate)"
+                                      " SELECT 1001, 1 + n % 3, n, 10, 20 FROM numbers ORDER BY n"));
+        QVERIFY(f.order());
+        QCOMPARE(f.lines().size(), 0);
+        QSqlQuery l = runQuery(f.db, QStringLiteral("SELECT quantity FROM order_lines ORDER BY id"));
+        int expected = 0;
+        while (l.next())
+            QCOMPARE(l.value(0).toInt(), ++expected);
+        QCOMPARE(expected, 500);
+        QCOMPARE(queryInt(f.db, QStringLiteral("SELECT CAST(total AS INTEGER) FROM orders")), 10 * 500 * 501 / 2);
+    }
+
     // Basket writes on PostgreSQL do not wait for an order being written: a line that arrives while
     // it is (here: on the order's first line) is neither ordered nor lost; it stays in the basket.
     void linesArrivingDuringAnOrderStayInTheBasket()
