@@ -109,6 +109,14 @@ bool onPostgres()
     return backendOf(g_catalogue->db) == Backend::PostgreSQL;
 }
 
+// A statement PostgreSQL cannot prepare (DDL, SET, ANALYZE).
+void run(const QString &sql)
+{
+    QSqlQuery q(g_catalogue->db);
+    if (!q.exec(sql))
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
 // PostgreSQL's search takes whichever plan is cheapest; its scan is that plan with no index allowed.
 void allowIndexes(bool allow)
 {
@@ -116,7 +124,7 @@ void allowIndexes(bool allow)
         return;
     const QString value = allow ? QStringLiteral("on") : QStringLiteral("off");
     for (const char *setting : {"enable_indexscan", "enable_bitmapscan", "enable_indexonlyscan"})
-        runQuery(g_catalogue->db, QStringLiteral("SET ") % QLatin1String(setting) % QStringLiteral(" = ") % value);
+        run(QStringLiteral("SET ") % QLatin1String(setting) % QStringLiteral(" = ") % value);
 }
 
 void runSet(benchmark::State &state, const QuerySet &set, StockMatch how)
@@ -165,10 +173,6 @@ double megabytes(const char *sqlite, const char *postgres)
     return q.next() ? q.value(0).toDouble() / 1048576.0 : 0;
 }
 
-void run(const QString &sql)
-{
-    runQuery(g_catalogue->db, sql);
-}
 
 // The demo catalogue on PostgreSQL as a bulk load, in one transaction: many rows a statement, the
 // code keeper's trigger off and the code table's key and the trigram index dropped meanwhile; the
@@ -291,6 +295,8 @@ int main(int argc, char **argv)
     std::printf("%-12s %22s %22s %16s\n", "set", "index p50 / p95 ms", "LIKE scan p50 / p95 ms", "scan/index p95");
     for (auto *clock : {&g_figures, &g_cpuFigures})
         for (const QuerySet &set : sets) {
+            if (clock == &g_cpuFigures && onPostgres())
+                continue;   // the search runs in the database server's process, not this thread
             const Figures index = (*clock)[{set.name, int(StockMatch::Index)}];
             const Figures scan = (*clock)[{set.name, int(StockMatch::Scan)}];
             if (index.median > 0 && scan.median > 0)
