@@ -5,9 +5,13 @@
 #include "money/line_pricing.h"
 #include "money/number_format.h"
 #include "money/order_totals.h"
+#include "sql_dialect.h"
 #include "sql_table.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcBasket, "morvatek.server.basket")
@@ -161,11 +165,15 @@ void sepetGuncelle(CallContext &ctx, rpc::SepetGuncelle &args)
     if (!existing.next())
         throw RemoteError(QStringLiteral("Sepet satırı bulunamadı."), kInvalidParameter);
     const PricedLine line = linePrice(ctx, customer, existing.value(0).toLongLong(), args.fiyat, args.indirim);
-    runQuery(ctx.db,
-             QStringLiteral("UPDATE basket_lines SET quantity = ?, unit_price = ?, discount_rate = ?, vat_rate = ?,"
-                            " campaign = ?, user_id = ? WHERE id = ? AND customer_id = ?"),
-             {args.miktar, line.unitPrice, line.discountRate, line.vatRate, line.campaign, ctx.caller().userId,
-              args._sepetsirano, customer});
+    // The line may have gone into an order since it was read.
+    const QSqlQuery updated = runQuery(
+        ctx.db,
+        QStringLiteral("UPDATE basket_lines SET quantity = ?, unit_price = ?, discount_rate = ?, vat_rate = ?,"
+                       " campaign = ?, user_id = ? WHERE id = ? AND customer_id = ?"),
+        {args.miktar, line.unitPrice, line.discountRate, line.vatRate, line.campaign, ctx.caller().userId,
+         args._sepetsirano, customer});
+    if (updated.numRowsAffected() != 1)
+        throw RemoteError(QStringLiteral("Sepet satırı bulunamadı."), kInvalidParameter);
     args.result = 1;
 }
 
@@ -249,27 +257,58 @@ void placeOrder(QSqlDatabase &db, qint32 customer, qint32 userId, const QString 
                            " cargo_company_id, message) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
             {customer, userId, delivery, cargoType, company, message});
         const QVariant orderId = order.next() ? order.value(0) : QVariant();
-        QSqlQuery lines = runQuery(
-            db,
-            QStringLiteral("SELECT b.stock_id, s.code, s.name, b.quantity, b.unit_price, b.discount_rate, b.vat_rate,"
-                           " b.campaign, b.user_id, b.added_at"
-                           " FROM basket_lines b JOIN stock_items s ON s.id = b.stock_id"
-                           " WHERE b.customer_id = ? AND b.selected = 1 ORDER BY b.id"),
-            {customer});
+        // The lines are taken out of the basket first, in the statement that reads them: a line
+        // another connection adds or changes meanwhile is either in this order as it is now, or
+        // stays in the basket (on PostgreSQL, writes to the basket do not wait for this transaction).
+        struct Taken {
+            qint64 id, stock;
+            double quantity, price, discount, vat;
+            QVariant campaign, user, addedAt;
+        };
+        std::vector<Taken> taken;
+        QJsonArray items;
+        QSqlQuery removed = runQuery(db,
+                                     QStringLiteral("DELETE FROM basket_lines WHERE customer_id = ? AND selected = 1"
+                                                    " RETURNING id, stock_id, quantity, unit_price, discount_rate, vat_rate,"
+                                                    " campaign, user_id, added_at"),
+                                     {customer});
+        while (removed.next()) {
+            taken.push_back({removed.value(0).toLongLong(), removed.value(1).toLongLong(), removed.value(2).toDouble(),
+                             removed.value(3).toDouble(), removed.value(4).toDouble(), removed.value(5).toDouble(),
+                             removed.value(6), removed.value(7), removed.value(8)});
+            items.append(removed.value(1).toLongLong());
+        }
+        std::sort(taken.begin(), taken.end(), [](const Taken &a, const Taken &b) { return a.id < b.id; });
+        QHash<qint64, std::pair<QVariant, QVariant>> names;   // code and name by item
+        QSqlQuery item = runQuery(db,
+                                  QStringLiteral("SELECT id, code, name FROM stock_items WHERE id IN"
+                                                 " (SELECT CAST(value AS BIGINT) FROM %1)")
+                                      .arg(jsonArrayElements(backendOf(db))),
+                                  {QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact))});
+        while (item.next())
+            names.insert(item.value(0).toLongLong(), {item.value(1), item.value(2)});
+        // Many lines a statement: on PostgreSQL every statement costs round trips of its own.
+        constexpr std::size_t kLinesPerInsert = 200;
         std::vector<OrderLine> counted;
-        while (lines.next()) {
-            const double quantity = lines.value(3).toDouble();
-            const double price = lines.value(4).toDouble();
-            const double discount = lines.value(5).toDouble();
-            const double vat = lines.value(6).toDouble();
-            const pricing::LineAmounts a = pricing::lineAmounts(quantity, price, discount, vat);
-            counted.push_back({a.gross, a.discount, vat});
+        for (std::size_t from = 0; from < taken.size(); from += kLinesPerInsert) {
+            const std::size_t count = std::min(taken.size() - from, kLinesPerInsert);
+            QVariantList values;
+            for (std::size_t i = from; i < from + count; ++i) {
+                const Taken &line = taken[i];
+                const pricing::LineAmounts a = pricing::lineAmounts(line.quantity, line.price, line.discount, line.vat);
+                counted.push_back({a.gross, a.discount, line.vat});
+                const auto &[code, name] = names.value(line.stock);
+                values << orderId << line.stock << code.toString() << name.toString() << line.quantity << line.price
+                       << line.discount << line.vat << line.campaign << line.user << line.addedAt << a.gross << a.discount
+                       << a.netUnit << a.net << a.vat;
+            }
+            QStringList rows(qsizetype(count), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
             runQuery(db,
                      QStringLiteral("INSERT INTO order_lines (order_id, stock_id, code, name, quantity, unit_price,"
                                     " discount_rate, vat_rate, campaign, user_id, added_at, gross, discount_amount,"
-                                    " net_unit_price, net, vat_amount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {orderId, lines.value(0), lines.value(1), lines.value(2), quantity, price, discount, vat,
-                      lines.value(7), lines.value(8), lines.value(9), a.gross, a.discount, a.netUnit, a.net, a.vat});
+                                    " net_unit_price, net, vat_amount) VALUES ")
+                         % rows.join(QStringLiteral(", ")),
+                     values);
         }
         if (counted.empty())
             throw RemoteError(QStringLiteral("Gönderilecek parça yok."), kInvalidParameter);
@@ -278,7 +317,6 @@ void placeOrder(QSqlDatabase &db, qint32 customer, qint32 userId, const QString 
                  QStringLiteral("UPDATE orders SET total = ?, discount_total = ?, net_total = ?, vat_total = ?,"
                                 " grand_total = ? WHERE id = ?"),
                  {totals.toplam, totals.indirim, totals.net, totals.vergi, totals.genel, orderId});
-        runQuery(db, QStringLiteral("DELETE FROM basket_lines WHERE customer_id = ? AND selected = 1"), {customer});
         runQuery(db,
                  QStringLiteral("INSERT INTO order_requests (user_id, request_id, outcome, order_id) VALUES (?, ?, 1, ?)"),
                  {userId, id, orderId});

@@ -6,14 +6,20 @@
 // and 95th percentile of the single queries are reported per set and per way, with the index's size
 // and build time. Each query is timed by the wall clock and by the thread's processor time: on a
 // machine shared with other work the second shows what the search itself costs.
+// On PostgreSQL (MORVATEK_BENCH_DB, scripts/bench-postgres.sh) the catalogue is bulk-loaded and the
+// baseline is the same query with the planner's index scans turned off.
 #include "database.h"
+#include "demo_catalogue.h"
 #include "demo_seed.h"
 #include "search_text.h"
+#include "sql_dialect.h"
+#include "stock_codes.h"
 #include "stock_search.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <ctime>
@@ -98,8 +104,32 @@ std::map<std::pair<std::string, int>, Figures> g_cpuFigures;   // the same in pr
 std::map<QString, std::pair<double, double>> g_queryMs;    // median index and scan ms of each query
 std::map<QString, qsizetype> g_rows;
 
+bool onPostgres()
+{
+    return backendOf(g_catalogue->db) == Backend::PostgreSQL;
+}
+
+// A statement PostgreSQL cannot prepare (DDL, SET, ANALYZE).
+void run(const QString &sql)
+{
+    QSqlQuery q(g_catalogue->db);
+    if (!q.exec(sql))
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+// PostgreSQL's search takes whichever plan is cheapest; its scan is that plan with no index allowed.
+void allowIndexes(bool allow)
+{
+    if (!onPostgres())
+        return;
+    const QString value = allow ? QStringLiteral("on") : QStringLiteral("off");
+    for (const char *setting : {"enable_indexscan", "enable_bitmapscan", "enable_indexonlyscan"})
+        run(QStringLiteral("SET ") % QLatin1String(setting) % QStringLiteral(" = ") % value);
+}
+
 void runSet(benchmark::State &state, const QuerySet &set, StockMatch how)
 {
+    allowIndexes(how == StockMatch::Index);
     std::vector<double> ms, cpu;
     std::map<QString, std::vector<double>> perQuery;
     qint64 rows = 0;
@@ -118,6 +148,7 @@ void runSet(benchmark::State &state, const QuerySet &set, StockMatch how)
         ms.push_back(elapsed);
         state.SetIterationTime(elapsed / 1e3);
     }
+    allowIndexes(true);
     for (const auto &[text, times] : perQuery)
         (how == StockMatch::Index ? g_queryMs[text].first : g_queryMs[text].second) = figures(times).median;
     const Figures f = figures(ms);
@@ -131,11 +162,75 @@ void runSet(benchmark::State &state, const QuerySet &set, StockMatch how)
     state.counters["rows_per_query"] = double(rows) / double(ms.size());
 }
 
-// Pages of the search index and the indexes that rank it, and of the items themselves.
-double megabytes(const QString &where)
+// Pages of the search index and the indexes that rank it, and of the items themselves: the tables
+// and indexes named `sqlite` by SQLite's dbstat, or the relations `postgres` on PostgreSQL.
+double megabytes(const char *sqlite, const char *postgres)
 {
-    QSqlQuery q = runQuery(g_catalogue->db, QStringLiteral("SELECT coalesce(sum(pgsize), 0) FROM dbstat WHERE ") % where);
+    const QString sql = onPostgres() ? QString(QStringLiteral("SELECT coalesce(sum(pg_relation_size(oid)), 0) FROM pg_class"
+                                                              " WHERE relname IN (") % QLatin1String(postgres) % u')')
+                                     : QString(QStringLiteral("SELECT coalesce(sum(pgsize), 0) FROM dbstat WHERE ") % QLatin1String(sqlite));
+    QSqlQuery q = runQuery(g_catalogue->db, sql);
     return q.next() ? q.value(0).toDouble() / 1048576.0 : 0;
+}
+
+
+// The demo catalogue on PostgreSQL as a bulk load, in one transaction: many rows a statement, the
+// code keeper's trigger off and the code table's key and the trigram index dropped meanwhile; the
+// codes then filled by one set-based statement and both indexes built once. The same items as
+// seedDemo() makes with no pictures. Returns the seconds the search index took to build.
+double loadCatalogueOnPostgres(const DemoOptions &options)
+{
+    constexpr int kRowsPerInsert = 500;
+    QSqlDatabase &db = g_catalogue->db;
+    QElapsedTimer timer;
+    double indexSeconds = 0;
+    inTransaction(db, [&] {
+        run(QStringLiteral("ALTER TABLE stock_items DISABLE TRIGGER stock_codes_keep"));
+        run(QStringLiteral("DROP INDEX stock_items_search"));
+        run(QStringLiteral("ALTER TABLE stock_codes DROP CONSTRAINT stock_codes_pkey"));
+        const auto insertOf = [&](int rows) {
+            QStringList tuples;
+            const QString tuple = u'(' % QStringList(kStockColumnCount, QStringLiteral("?")).join(u',') % u')';
+            for (int i = 0; i < rows; ++i)
+                tuples << tuple;
+            QSqlQuery q(db);
+            if (!q.prepare(QStringLiteral("INSERT INTO stock_items (") % QLatin1String(kStockColumns)
+                           % QStringLiteral(") VALUES ") % tuples.join(u',')))
+                qFatal("bulk insert not prepared");
+            return q;
+        };
+        QSqlQuery full = insertOf(kRowsPerInsert);
+        QRandomGenerator rng(options.randomSeed);
+        QVariantList values;
+        const auto flush = [&](QSqlQuery &q) {
+            bindAll(q, values);
+            if (!q.exec())
+                qFatal("bulk insert failed: %s", qPrintable(q.lastError().text()));
+            values.clear();
+        };
+        for (qint64 id = 1; id <= options.stockItems; ++id) {
+            QVariantList item = demoStockItem(rng, id, false);
+            item[kStockHasPictureColumn] = 0;
+            values.append(item);
+            if (id % kRowsPerInsert == 0)
+                flush(full);
+        }
+        if (!values.isEmpty()) {
+            QSqlQuery rest = insertOf(int(values.size() / kStockColumnCount));
+            flush(rest);
+        }
+        run(QStringLiteral("INSERT INTO stock_codes (code, stock_id) SELECT DISTINCT v.c, s.id FROM stock_items s,"
+                           " LATERAL (VALUES (" MORVATEK_CODE_KEYS("s.", "), (") ")) v(c) WHERE v.c <> ''"));
+        run(QStringLiteral("SET LOCAL maintenance_work_mem = '512MB'"));
+        run(QStringLiteral("ALTER TABLE stock_codes ADD PRIMARY KEY (code, stock_id)"));
+        run(QStringLiteral("ALTER TABLE stock_items ENABLE TRIGGER stock_codes_keep"));
+        timer.start();
+        run(QStringLiteral("CREATE INDEX stock_items_search ON stock_items USING gin (search_text gin_trgm_ops)"));
+        indexSeconds = double(timer.elapsed()) / 1e3;
+    });
+    run(QStringLiteral("ANALYZE stock_items"));
+    run(QStringLiteral("ANALYZE stock_codes"));
+    return indexSeconds;
 }
 
 } // namespace
@@ -155,17 +250,29 @@ int main(int argc, char **argv)
     options.stockItems = qEnvironmentVariableIntValue("MORVATEK_BENCH_ITEMS");
     if (options.stockItems <= 0)
         options.stockItems = 1000000;
+    options.pictureItems = 0;   // the same catalogue on both back ends
     options.bindThisWorkstation = false;
     QElapsedTimer timer;
     timer.start();
-    seedDemo(g_catalogue->db, options);
+    double buildSeconds = 0;
+    if (onPostgres()) {
+        buildSeconds = loadCatalogueOnPostgres(options);
+        DemoOptions rest = options;
+        rest.stockItems = 0;
+        seedDemo(g_catalogue->db, rest);
+    } else {
+        seedDemo(g_catalogue->db, options);
+    }
     const double seedSeconds = double(timer.elapsed()) / 1e3;
-    timer.restart();
-    inTransaction(g_catalogue->db, [] { rebuildStockSearch(g_catalogue->db); });
-    const double buildSeconds = double(timer.elapsed()) / 1e3;
-    const double indexMb = megabytes(QStringLiteral("name LIKE 'stock_search%' OR name IN ('stock_items_search_rank',"
-                                                    " 'stock_items_name', 'stock_items_code_rank')"));
-    const double itemsMb = megabytes(QStringLiteral("name = 'stock_items'"));
+    if (!onPostgres()) {
+        timer.restart();
+        inTransaction(g_catalogue->db, [] { rebuildStockSearch(g_catalogue->db); });
+        buildSeconds = double(timer.elapsed()) / 1e3;
+    }
+    const double indexMb = megabytes("name LIKE 'stock_search%' OR name IN ('stock_items_search_rank',"
+                                     " 'stock_items_name', 'stock_items_code_rank')",
+                                     "'stock_items_search'");
+    const double itemsMb = megabytes("name = 'stock_items'", "'stock_items'");
 
     const QuerySet sets[] = {typicalQueries(), pieceQueries(24), wordQueries()};
     for (const QuerySet &set : sets) {
@@ -182,11 +289,14 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    std::printf("%s ", onPostgres() ? "PostgreSQL" : "SQLite");
     std::printf("catalogue: %d items seeded in %.1f s (items %.0f MB); search index rebuilt in %.1f s, %.0f MB\n",
                 options.stockItems, seedSeconds, itemsMb, buildSeconds, indexMb);
     std::printf("%-12s %22s %22s %16s\n", "set", "index p50 / p95 ms", "LIKE scan p50 / p95 ms", "scan/index p95");
     for (auto *clock : {&g_figures, &g_cpuFigures})
         for (const QuerySet &set : sets) {
+            if (clock == &g_cpuFigures && onPostgres())
+                continue;   // the search runs in the database server's process, not this thread
             const Figures index = (*clock)[{set.name, int(StockMatch::Index)}];
             const Figures scan = (*clock)[{set.name, int(StockMatch::Scan)}];
             if (index.median > 0 && scan.median > 0)

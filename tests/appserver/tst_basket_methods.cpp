@@ -361,6 +361,67 @@ private slots:
         QVERIFY(!l.next());
     }
 
+    // A basket larger than one statement's worth of lines goes into the order whole, in its order.
+    void largeBasketIsOrderedWhole()
+    {
+        Fixture f;
+        runQuery(f.db, QStringLiteral("WITH RECURSIVE numbers(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM numbers WHERE n < 500)"
+                                      " INSERT INTO basket_lines (customer_id, stock_id, quantity, unit_price, vat_rate)"
+                                      " SELECT 1001, 1 + n % 3, n, 10, 20 FROM numbers ORDER BY n"));
+        QVERIFY(f.order());
+        QCOMPARE(f.lines().size(), 0);
+        QSqlQuery l = runQuery(f.db, QStringLiteral("SELECT quantity FROM order_lines ORDER BY id"));
+        int expected = 0;
+        while (l.next())
+            QCOMPARE(l.value(0).toInt(), ++expected);
+        QCOMPARE(expected, 500);
+        QCOMPARE(queryInt(f.db, QStringLiteral("SELECT CAST(total AS INTEGER) FROM orders")), 10 * 500 * 501 / 2);
+    }
+
+    // Basket writes on PostgreSQL do not wait for an order being written: a line that arrives while
+    // it is (here: on the order's first line) is neither ordered nor lost; it stays in the basket.
+    void linesArrivingDuringAnOrderStayInTheBasket()
+    {
+        Fixture f;
+        f.add(kBrakePads, 2);
+        f.add(kOilFilter, 1, 50);
+        const QString arrive = QStringLiteral("INSERT INTO basket_lines (customer_id, stock_id, quantity, unit_price,"
+                                              " vat_rate) SELECT 1001, 3, 5, 20, 20 WHERE NOT EXISTS"
+                                              " (SELECT 1 FROM basket_lines WHERE stock_id = 3)");
+        const QStringList trigger =
+            TestStorage::postgresRun()
+                ? QStringList{QStringLiteral("CREATE FUNCTION arrive() RETURNS trigger LANGUAGE plpgsql AS"
+                                             " $$ BEGIN %1; RETURN NULL; END $$").arg(arrive),
+                              QStringLiteral("CREATE TRIGGER arrive AFTER INSERT ON order_lines FOR EACH ROW"
+                                             " EXECUTE FUNCTION arrive()")}
+                : QStringList{QStringLiteral("CREATE TRIGGER arrive AFTER INSERT ON order_lines BEGIN %1; END").arg(arrive)};
+        for (const QString &statement : trigger)
+            QVERIFY2(QSqlQuery(f.db).exec(statement), qPrintable(statement));
+
+        QVERIFY(f.order());
+
+        QCOMPARE(queryInt(f.db, QStringLiteral("SELECT COUNT(*) FROM order_lines WHERE stock_id = 3")), 0);
+        QCOMPARE(queryInt(f.db, QStringLiteral("SELECT COUNT(*) FROM order_lines")), 2);
+        QCOMPARE(queryInt(f.db, QStringLiteral("SELECT stock_id FROM basket_lines")), kBelt);
+    }
+
+    // A line that goes into an order between the change's read and its write (here: the write skips
+    // it) is not reported as changed.
+    void changeOfALineGoneMeanwhileIsRefused()
+    {
+        Fixture f;
+        f.add(kBrakePads, 2);
+        const QStringList skip =
+            TestStorage::postgresRun()
+                ? QStringList{QStringLiteral("CREATE FUNCTION skip() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NULL; END $$"),
+                              QStringLiteral("CREATE TRIGGER skip BEFORE UPDATE ON basket_lines FOR EACH ROW EXECUTE FUNCTION skip()")}
+                : QStringList{QStringLiteral("CREATE TRIGGER skip BEFORE UPDATE ON basket_lines BEGIN SELECT RAISE(IGNORE); END")};
+        for (const QString &statement : skip)
+            QVERIFY2(QSqlQuery(f.db).exec(statement), qPrintable(statement));
+        QVERIFY_THROWS_EXCEPTION(RemoteError, f.proxy->SepetGuncelle(login(), kCustomer, 0, {}, {}, 5, 20, 100, 0, kUser,
+                                                                     qint32(f.lines().at(0))));
+    }
+
     void failedOrderChangesNothing_data()
     {
         QTest::addColumn<QStringList>("setup");   // SQL run before sending
