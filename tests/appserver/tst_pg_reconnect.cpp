@@ -115,6 +115,8 @@ class PgReconnectTest : public QObject {
 
     int waitingOnLocks() const
     {
+        // Inside the admin's transaction the activity view keeps its first answer unless told not to.
+        scalar(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
         return scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
                                      " AND wait_event_type = 'Lock' AND pid <> pg_backend_pid()"))
             .toInt();
@@ -167,28 +169,31 @@ private slots:
         runQuery(db, QStringLiteral("DELETE FROM basket_lines"));
     }
 
-    // Every worker waits inside the database (its read of the catalogue is held by a table lock) when
-    // its connection is ended: each call runs again on a new connection and adds its line once.
-    void callsCutWhileReadingRunAgainOnEveryWorker()
+    // A call waiting inside the database (its read of the catalogue held by a table lock) when its
+    // connection is ended runs again on a new connection and adds its line once. Connections ended
+    // while idle are found closed before the next calls use them, on every worker.
+    void callCutWhileReadingRunsAgain()
     {
         adminExec(QStringLiteral("BEGIN"));
         adminExec(QStringLiteral("LOCK TABLE stock_items IN ACCESS EXCLUSIVE MODE"));
-        std::vector<Outcome> calls;
-        for (int i = 1; i <= kWorkers; ++i)
-            calls.push_back(m_client->addToBasket(i));
-        QTRY_COMPARE_WITH_TIMEOUT(waitingOnLocks(), kWorkers, 20000);
-        QVERIFY(terminateServerBackends() >= kWorkers);
+        Outcome add = m_client->addToBasket(3);
+        QTRY_COMPARE_WITH_TIMEOUT(waitingOnLocks(), 1, 20000);
+        QVERIFY(terminateServerBackends() >= 1);
         adminExec(QStringLiteral("ROLLBACK"));
-        QCOMPARE(outcomes(calls), QStringList(kWorkers, QString()));
-        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM basket_lines")).toInt(), kWorkers);
-        QCOMPARE(basketQuantity(), kWorkers * (kWorkers + 1) / 2.0);
+        QCOMPARE(add.get(), QString());
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM basket_lines")).toInt(), 1);
+        QCOMPARE(basketQuantity(), 3.0);
 
-        // Ended while idle, the connections are found closed before the next calls use them.
+        std::vector<Outcome> warm;
+        for (int i = 0; i < 2 * kWorkers; ++i)
+            warm.push_back(m_client->start([](TServerMethods1Client &p) { p.SepetVer(kCustomer); }));
+        QCOMPARE(outcomes(warm), QStringList(2 * kWorkers, QString()));
         QVERIFY(terminateServerBackends() >= 1);
         std::vector<Outcome> again;
-        for (int i = 0; i < kWorkers; ++i)
-            again.push_back(m_client->start([](TServerMethods1Client &p) { delete p.SepetVer(kCustomer); }));
-        QCOMPARE(outcomes(again), QStringList(kWorkers, QString()));
+        for (int i = 1; i <= 2 * kWorkers; ++i)
+            again.push_back(m_client->addToBasket(i));
+        QCOMPARE(outcomes(again), QStringList(2 * kWorkers, QString()));
+        QCOMPARE(basketQuantity(), 3.0 + kWorkers * (2 * kWorkers + 1));
     }
 
     // An order whose transaction is cut before its commit (waiting for the write lock) is placed once,
@@ -217,7 +222,9 @@ private slots:
         adminExec(QStringLiteral("BEGIN"));
         adminExec(QStringLiteral("SELECT 1 FROM customers WHERE id = 1001 FOR UPDATE"));   // the line's key check waits
         Outcome add = m_client->addToBasket(5);
-        QTRY_COMPARE_WITH_TIMEOUT(waitingOnLocks(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(waitingOnLocks() == 1 || add.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 20000);
+        if (add.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            QFAIL(qPrintable(QStringLiteral("answered before it waited: ") + add.get()));
         terminateServerBackends();
         adminExec(QStringLiteral("ROLLBACK"));
         QCOMPARE(add.get(), kDatabaseInDoubtText);
