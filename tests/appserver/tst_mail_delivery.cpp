@@ -323,12 +323,20 @@ private slots:
         QCOMPARE(waits, (QList<qint64>{60, 120, 1920, 3600, 3600}));
     }
 
-    // The delivery thread sends what is waiting at its start and, when woken, what came after.
+    // The delivery thread sends what is waiting at its start and, when woken, what came after, also
+    // when its database connection was ended meanwhile.
     void deliveryThreadSendsWhileTheServerRuns()
     {
         sendThroughServer(QStringLiteral("Birinci"), QStringLiteral("1"));
         MailDelivery delivery(m_server->config(), settings());
         QTRY_COMPARE_WITH_TIMEOUT(m_sink.received().size(), 1, 10000);
+        if (TestStorage::postgresRun()) {
+            // The delivery thread's connection ends (a database restart, an idle timeout): its next
+            // pass opens a new one.
+            QVERIFY(scalarCount(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity"
+                                               " WHERE datname = current_database() AND pid <> pg_backend_pid()"))
+                    >= 1);
+        }
         const qint64 second = sendThroughServer(QStringLiteral("İkinci"), QStringLiteral("2"));
         delivery.wake();
         QTRY_COMPARE_WITH_TIMEOUT(m_sink.received().size(), 2, 10000);
