@@ -13,6 +13,24 @@ WorkerAnswer closing(const QByteArray &payload)
     return a;
 }
 
+// The request's arguments, kept for a second run of the call (the texts are shared, not copied). No
+// method takes a table in: a table slot is a result, and starts empty again.
+wire::Values copyOfArguments(const wire::Values &values)
+{
+    wire::Values copy;
+    copy.reserve(values.size());
+    for (const wire::Value &value : values)
+        copy.push_back(std::visit(
+            [](const auto &v) -> wire::Value {
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::unique_ptr<MemTable>>)
+                    return std::unique_ptr<MemTable>();
+                else
+                    return v;
+            },
+            value));
+    return copy;
+}
+
 } // namespace
 
 void logPeerProblem(const QString &peer, const QString &what)
@@ -42,25 +60,20 @@ WorkerAnswer answerHello(const ServerConfig &config, const QByteArray &frame, co
         return closing(wire::encodeError(e.errorClass(), e.message()));
     }
 
-    QSqlDatabase db;
-    try {
-        db = openThreadDatabase(config);
-    } catch (const RemoteError &e) {
-        logPeerProblem(peer, QStringLiteral("database: ") + e.message());
-        return closing(wire::encodeError(e.errorClass(), QStringLiteral("Sunucu veritabanına ulaşamıyor.")));
-    }
     WorkerAnswer answer;
     wire::Hello reply;
     reply.server = QStringLiteral("morvatek-server");
     try {
-        AdmittedHello admitted = admitHello(db, config, identity);
-        reply.session = admitted.login.newToken;
-        reply.refusal = admitted.login.refusal;
-        answer.caller = std::move(admitted.caller);
-        answer.login = std::move(admitted.login);
+        withThreadDatabase(config, [&](QSqlDatabase &db) {
+            AdmittedHello admitted = admitHello(db, config, identity);
+            reply.session = admitted.login.newToken;
+            reply.refusal = admitted.login.refusal;
+            answer.caller = std::move(admitted.caller);
+            answer.login = std::move(admitted.login);
+        });
     } catch (const RemoteError &e) {
         logPeerProblem(peer, QStringLiteral("login check: ") + e.message());
-        return closing(wire::encodeError(QStringLiteral("DatabaseError"), QStringLiteral("Sunucu veritabanına ulaşamıyor.")));
+        return closing(wire::encodeError(kDatabaseUnavailable, kDatabaseUnavailableText));
     }
     answer.head = wire::encodeHello(reply);
     return answer;
@@ -102,20 +115,27 @@ WorkerAnswer answerRequest(const ServingContext &serving, const std::optional<Ca
         return answer;
     }
     try {
-        QSqlDatabase db = openThreadDatabase(serving.config);
-        CallContext ctx(db, serving.config, peer);
-        ctx.setCaller(caller);
-        ctx.setLogin(login);
-        serving.registry.dispatch(ctx, *req.method, req.values);
-        std::optional<StreamedResult> streamed = ctx.takeStreamedResult();
-        wire::EncodedReply reply = streamed ? wire::encodeStreamedReply(*req.method, req.values, streamed->length)
-                                            : wire::encodeReply(*req.method, req.values);
-        answer.head = std::move(reply.head);
-        answer.tail = std::move(reply.tail);
-        if (streamed) {
-            answer.tailSource = std::move(streamed->source);
-            answer.tailLength = streamed->length;
-        }
+        // A call cut by a lost database connection before it committed anything runs again from its
+        // own arguments, not from what the first run left in them.
+        const wire::Values arguments = copyOfArguments(req.values);
+        bool firstRun = true;
+        withThreadDatabase(serving.config, [&](QSqlDatabase &db) {
+            if (!std::exchange(firstRun, false))
+                req.values = copyOfArguments(arguments);
+            CallContext ctx(db, serving.config, peer);
+            ctx.setCaller(caller);
+            ctx.setLogin(login);
+            serving.registry.dispatch(ctx, *req.method, req.values);
+            std::optional<StreamedResult> streamed = ctx.takeStreamedResult();
+            wire::EncodedReply reply = streamed ? wire::encodeStreamedReply(*req.method, req.values, streamed->length)
+                                                : wire::encodeReply(*req.method, req.values);
+            answer.head = std::move(reply.head);
+            answer.tail = std::move(reply.tail);
+            if (streamed) {
+                answer.tailSource = std::move(streamed->source);
+                answer.tailLength = streamed->length;
+            }
+        });
     } catch (const RemoteError &e) {
         answer.head = wire::encodeError(e.errorClass(), e.message());
     } catch (const std::exception &e) {

@@ -6,24 +6,31 @@
 #include "sql_dialect.h"
 
 #include <QCoreApplication>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
 #include <QStringList>
+#include <libpq-fe.h>
+#include <map>
 #include <span>
 
 namespace {
 
 const QString kDatabaseError = QStringLiteral("DatabaseError");
 
-[[noreturn]] void fail(const QString &what, const QSqlError &error)
-{
-    throw RemoteError(what % QStringLiteral(": ") % error.text(), kDatabaseError);
-}
+// What this thread knows about one of its connections beyond Qt's handle.
+struct ConnectionState {
+    bool inTransaction = false;
+    bool lost = false;            // the connection broke: reopen it before its next use
+    bool lossRetryable = false;   // ... and nothing the failed statement did can have been committed
+    quint64 committed = 0;        // commits and writes outside a transaction that succeeded
+};
 
 // Connections this thread opened; removed when the thread ends so a later thread that happens to get
 // the same id never finds a connection that belongs to a dead thread.
 struct ThreadConnections {
     QStringList names;
+    std::map<QString, ConnectionState> states;   // node-based: a state's reference outlives other insertions
     ~ThreadConnections()
     {
         // A pool thread's last clean-up can run after its QThread counts as finished, so at process
@@ -37,12 +44,97 @@ struct ThreadConnections {
 };
 thread_local ThreadConnections t_connections;
 
+ConnectionState &stateOf(const QSqlDatabase &db)
+{
+    return t_connections.states[db.connectionName()];
+}
+
+PGconn *postgresHandle(const QSqlDatabase &db)
+{
+    if (backendOf(db) != Backend::PostgreSQL || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    // Qt names the type after libpq's struct or after its typedef, depending on the build.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+// Whether an idle PostgreSQL connection still stands, without a round trip: a backend that was
+// terminated or shut down has sent its last message and closed the socket, which reading what is
+// already there shows (the first read takes the message, a second meets the end).
+bool idleConnectionAlive(const QSqlDatabase &db)
+{
+    PGconn *conn = postgresHandle(db);
+    if (!conn)
+        return db.isOpen();
+    for (int i = 0; i < 2 && PQstatus(conn) == CONNECTION_OK; ++i)
+        if (!PQconsumeInput(conn))
+            break;
+    return PQstatus(conn) == CONNECTION_OK;
+}
+
+// A statement failed because the connection to PostgreSQL is gone (the server restarted or ended
+// the backend, the network dropped it), not because of the statement.
+bool connectionLost(const QSqlDatabase &db, const QSqlError &error)
+{
+    if (backendOf(db) != Backend::PostgreSQL)
+        return false;
+    PGconn *conn = postgresHandle(db);
+    if (conn && PQstatus(conn) != CONNECTION_OK)
+        return true;
+    const QString code = error.nativeErrorCode();
+    return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+           || code == QLatin1String("57P03");
+}
+
+bool readOnly(const QString &sql)
+{
+    return sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+}
+
+// How far a failed statement got: never sent to be run, run inside the open transaction, run on its
+// own (committed on success), or the COMMIT itself.
+enum class Stage { Prepare, Statement, Commit };
+
+[[noreturn]] void throwLost(const ConnectionState &state)
+{
+    if (state.lossRetryable)
+        throw RemoteError(kDatabaseUnavailableText, kDatabaseUnavailable);
+    throw RemoteError(kDatabaseInDoubtText, kDatabaseInDoubt);
+}
+
+// A connection known to be lost runs nothing more until it is opened again: what follows the loss
+// (a handler's clean-up, say) cannot have reached the server and changes nothing about the loss.
+void requireConnection(const QSqlDatabase &db)
+{
+    const ConnectionState &state = stateOf(db);
+    if (state.lost)
+        throwLost(state);
+}
+
+[[noreturn]] void fail(QSqlDatabase &db, const QString &what, const QSqlError &error, Stage stage = Stage::Statement)
+{
+    if (!connectionLost(db, error))
+        throw RemoteError(what.left(60) % QStringLiteral(": ") % error.text(), kDatabaseError);
+    ConnectionState &state = stateOf(db);
+    // The server rolls back a transaction whose connection ends; a lone write or a COMMIT that was
+    // sent may have been committed just before the loss, so running it again could do it twice.
+    state.lossRetryable = stage == Stage::Prepare
+                          || (stage == Stage::Statement && (state.inTransaction || readOnly(what)));
+    state.lost = true;
+    state.inTransaction = false;
+    qWarning("database connection lost (%s): %s", qPrintable(what.left(60)), qPrintable(error.text()));
+    throwLost(state);
+}
+
 void exec(QSqlDatabase &db, const char *sql)
 {
+    requireConnection(db);
     for (const QString &statement : schemaStatements(backendOf(db), QString::fromUtf8(sql))) {
         QSqlQuery q(db);
         if (!q.exec(statement))
-            fail(statement.left(60), q.lastError());
+            fail(db, statement, q.lastError());
     }
 }
 
@@ -458,7 +550,7 @@ QSqlDatabase openThreadDatabase(const ServerConfig &config)
     QSqlDatabase db;
     if (QSqlDatabase::contains(name)) {
         db = QSqlDatabase::database(name, false);
-        if (db.isOpen())
+        if (db.isOpen() && !stateOf(db).lost && idleConnectionAlive(db))
             return db;
     } else {
         DatabaseAddress address;
@@ -478,10 +570,58 @@ QSqlDatabase openThreadDatabase(const ServerConfig &config)
             db.setDatabaseName(address.file);
         }
     }
-    if (!db.open())
-        fail(QStringLiteral("cannot open ") % config.databasePath, db.lastError());
-    prepareConnection(db);
+    reopenDatabase(db);
     return db;
+}
+
+void reopenDatabase(QSqlDatabase &db)
+{
+    ConnectionState &state = stateOf(db);
+    if (db.isOpen())
+        db.close();
+    state = ConnectionState{};
+    if (!db.open()) {
+        if (backendOf(db) == Backend::PostgreSQL) {
+            // Down, restarting or out of reach: the caller hears it at once (libpq's connect_timeout
+            // bounds the wait) and the next call tries again.
+            state.lost = true;
+            state.lossRetryable = true;
+            qWarning("cannot reach the database: %s", qPrintable(db.lastError().text()));
+            throw RemoteError(kDatabaseUnavailableText, kDatabaseUnavailable);
+        }
+        throw RemoteError(QStringLiteral("cannot open ") % db.databaseName() % QStringLiteral(": ")
+                              % db.lastError().text(),
+                          kDatabaseError);
+    }
+    prepareConnection(db);
+}
+
+void withThreadDatabase(const ServerConfig &config, const std::function<void(QSqlDatabase &)> &work)
+{
+    for (int attempt = 0;; ++attempt) {
+        QSqlDatabase db = openThreadDatabase(config);
+        const quint64 committedBefore = stateOf(db).committed;
+        try {
+            work(db);
+            return;
+        } catch (const RemoteError &e) {
+            const ConnectionState &state = stateOf(db);
+            if (attempt > 0 || e.errorClass() != kDatabaseUnavailable || !state.lost || !state.lossRetryable
+                || state.committed != committedBefore)
+                throw;
+            qWarning("database connection lost before anything was committed: running the work again");
+        }
+    }
+}
+
+bool databaseReachable(const ServerConfig &config)
+{
+    bool reached = false;
+    try {
+        withThreadDatabase(config, [&reached](QSqlDatabase &db) { reached = runQuery(db, QStringLiteral("SELECT 1")).next(); });
+    } catch (const RemoteError &) {
+    }
+    return reached;
 }
 
 void bindAll(QSqlQuery &q, const QVariantList &values)
@@ -496,33 +636,64 @@ void bindAll(QSqlQuery &q, const QVariantList &values)
 
 QSqlQuery runQuery(QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
+    requireConnection(db);
     QSqlQuery q(db);
     q.setForwardOnly(streamsRows(backendOf(db)));
     if (!q.prepare(sql))
-        fail(sql.left(60), q.lastError());
+        fail(db, sql, q.lastError(), Stage::Prepare);
     bindAll(q, values);
     if (!q.exec())
-        fail(sql.left(60), q.lastError());
+        fail(db, sql, q.lastError());
+    ConnectionState &state = stateOf(db);
+    if (!state.inTransaction && !readOnly(sql))
+        ++state.committed;
     return q;
+}
+
+QSqlQuery runIdempotent(QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    try {
+        return runQuery(db, sql, values);
+    } catch (const RemoteError &) {
+        if (!stateOf(db).lost)
+            throw;
+    }
+    reopenDatabase(db);
+    return runQuery(db, sql, values);
 }
 
 void beginTransaction(QSqlDatabase &db)
 {
+    requireConnection(db);
     for (const QString &statement : beginWriteStatements(backendOf(db))) {
         QSqlQuery q(db);
         if (!q.exec(statement)) {
             const QSqlError error = q.lastError();
-            db.rollback();
-            fail(QStringLiteral("begin"), error);
+            rollbackTransaction(db);
+            // Nothing of the transaction has run yet.
+            fail(db, statement, error, Stage::Prepare);
         }
+        stateOf(db).inTransaction = true;
     }
 }
 
 void commitTransaction(QSqlDatabase &db)
 {
+    requireConnection(db);
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("COMMIT")))
-        fail(QStringLiteral("commit"), q.lastError());
+    const bool committed = q.exec(QStringLiteral("COMMIT"));
+    ConnectionState &state = stateOf(db);
+    state.inTransaction = false;   // a COMMIT that fails ends the transaction too
+    if (!committed)
+        fail(db, QStringLiteral("commit"), q.lastError(), Stage::Commit);
+    ++state.committed;
+}
+
+void rollbackTransaction(QSqlDatabase &db)
+{
+    stateOf(db).inTransaction = false;
+    if (!stateOf(db).lost)
+        db.rollback();
 }
 
 int schemaVersion(QSqlDatabase &db)

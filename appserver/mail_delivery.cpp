@@ -19,6 +19,7 @@ namespace {
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'");   // as the outbox's defaults write it
 constexpr int kRowsPerPass = 50;
+constexpr int kClaimMarginSeconds = 60;   // beyond the delivery's own time-out
 constexpr int kBase64LineChars = 76;
 constexpr int kEncodedWordBytes = 39;   // 52 base64 characters: even after "Subject: " a line stays within 78
 
@@ -229,38 +230,59 @@ std::optional<QString> sendMail(const SmtpSettings &smtp, const QByteArray &mess
 
 DeliveryPass deliverDueMail(QSqlDatabase &db, const SmtpSettings &smtp, const QDateTime &now, const StopCheck &stopping)
 {
-    struct Due {
-        qint64 id;
-        int attempts;
-        QString subject;
-        QString body;
-    };
-    QList<Due> due;
+    const QString dueBy = outboxTime(now);
+    QList<qint64> candidates;
     {
         QSqlQuery q = runQuery(db,
-                               QStringLiteral("SELECT id, attempts, subject, body FROM mail_outbox"
+                               QStringLiteral("SELECT id FROM mail_outbox"
                                               " WHERE sent_at IS NULL AND next_attempt_at <= ? ORDER BY id LIMIT ?"),
-                               {outboxTime(now), kRowsPerPass});
+                               {dueBy, kRowsPerPass});
         while (q.next())
-            due.append({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString()});
+            candidates.append(q.value(0).toLongLong());
     }
+    // A claimed row is not due again before its delivery has surely ended, unless this server stops
+    // for good in between: then another server sends it once the claim runs out.
+    const QString claimedUntil = outboxTime(now.addSecs(smtp.timeoutSeconds + kClaimMarginSeconds));
     DeliveryPass pass;
-    for (const Due &mail : due) {
-        const std::optional<QString> problem =
-            sendMail(smtp, composeMail(smtp, mail.id, mail.subject, mail.body, now), stopping);
-        if (problem && stopping && stopping())
-            break;   // abandoned, not refused
-        const int attempts = mail.attempts + 1;
+    for (const qint64 id : candidates) {
+        int attempts = 0;
+        QString subject;
+        QString body;
+        {
+            // One statement claims the row: of several servers (or loops) on one database that saw it
+            // due, only one still finds it due here; on PostgreSQL the others wait for that one's
+            // update and then find the row changed.
+            QSqlQuery claim = runQuery(db,
+                                       QStringLiteral("UPDATE mail_outbox SET next_attempt_at = ?"
+                                                      " WHERE id = ? AND sent_at IS NULL AND next_attempt_at <= ?"
+                                                      " RETURNING attempts, subject, body"),
+                                       {claimedUntil, id, dueBy});
+            if (!claim.next())
+                continue;
+            attempts = claim.value(0).toInt() + 1;
+            subject = claim.value(1).toString();
+            body = claim.value(2).toString();
+        }
+        const std::optional<QString> problem = sendMail(smtp, composeMail(smtp, id, subject, body, now), stopping);
+        if (problem && stopping && stopping()) {
+            // Abandoned, not refused: due again at once.
+            runIdempotent(db, QStringLiteral("UPDATE mail_outbox SET next_attempt_at = ? WHERE id = ? AND sent_at IS NULL"),
+                          {dueBy, id});
+            break;
+        }
+        // Marked on a fresh connection if need be: a mail that went out must not go out again.
         if (!problem) {
-            runQuery(db, QStringLiteral("UPDATE mail_outbox SET sent_at = ?, attempts = ?, last_error = '' WHERE id = ?"),
-                     {outboxTime(QDateTime::currentDateTimeUtc()), attempts, mail.id});
+            runIdempotent(db, QStringLiteral("UPDATE mail_outbox SET sent_at = ?, attempts = ?, last_error = '' WHERE id = ?"),
+                          {outboxTime(QDateTime::currentDateTimeUtc()), attempts, id});
             ++pass.sent;
             continue;
         }
         const QDateTime next = now.addSecs(retryDelaySeconds(smtp, attempts));
-        runQuery(db, QStringLiteral("UPDATE mail_outbox SET attempts = ?, next_attempt_at = ?, last_error = ? WHERE id = ?"),
-                 {attempts, outboxTime(next), *problem, mail.id});
-        qWarning("mail %lld to the dealer not delivered (try %d, next at %s): %s", mail.id, attempts,
+        runIdempotent(db,
+                      QStringLiteral("UPDATE mail_outbox SET attempts = ?, next_attempt_at = ?, last_error = ?"
+                                     " WHERE id = ? AND sent_at IS NULL"),
+                      {attempts, outboxTime(next), *problem, id});
+        qWarning("mail %lld to the dealer not delivered (try %d, next at %s): %s", id, attempts,
                  qPrintable(outboxTime(next)), qPrintable(*problem));
         ++pass.failed;
     }

@@ -71,8 +71,10 @@ struct DeliveryPass {
     int failed = 0;
 };
 
-// Tries every unsent outbox row whose next try is due at `now`, oldest first. A delivery abandoned
-// by `stopping` leaves its row as it was.
+// Tries every unsent outbox row whose next try is due at `now`, oldest first. Each row is claimed
+// (its next try moved past the delivery's time-out) in one statement before it is sent, so several
+// servers or loops on one database send a due row once. A delivery abandoned by `stopping` leaves
+// its row due.
 DeliveryPass deliverDueMail(QSqlDatabase &db, const SmtpSettings &smtp, const QDateTime &now,
                             const StopCheck &stopping = {});
 

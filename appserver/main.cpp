@@ -208,14 +208,8 @@ int main(int argc, char **argv)
         << (config.tlsCertificate.isEmpty() ? "" : " (TLS)") << Qt::endl;
     std::unique_ptr<QHttpServer> httpSide;
     if (httpPort != 0) {
-        httpSide = startHttpSide(config.listenAddress, httpPort, &httpPort, &error, [&config] {
-            try {
-                QSqlDatabase db = openThreadDatabase(config);
-                return runQuery(db, QStringLiteral("SELECT 1")).next();
-            } catch (const RemoteError &) {
-                return false;
-            }
-        });
+        httpSide = startHttpSide(config.listenAddress, httpPort, &httpPort, &error,
+                                 [&config] { return databaseReachable(config); });
         if (!httpSide) {
             qCritical("morvatek-server: HTTP side: %s", qPrintable(error));
             return 1;

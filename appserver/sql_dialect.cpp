@@ -10,6 +10,8 @@
 
 #include "server/remote_error.h"
 
+#include <algorithm>
+
 namespace {
 
 void run(QSqlDatabase &db, const QString &sql)
@@ -63,9 +65,15 @@ bool parseDatabaseAddress(const QString &text, DatabaseAddress *address, QString
         }
         options << key % u'=' % value;
     }
-    // A server that cannot reach the database says so instead of hanging its workers.
-    if (!options.filter(QRegularExpression(QStringLiteral("^connect_timeout="))).size())
-        options << QStringLiteral("connect_timeout=10");
+    // A server that cannot reach the database says so instead of hanging its workers; a connection
+    // the network dropped without a word is found dead within about a minute, not hours.
+    static const QStringList defaults{QStringLiteral("connect_timeout=10"), QStringLiteral("keepalives_idle=30"),
+                                      QStringLiteral("keepalives_interval=10"), QStringLiteral("keepalives_count=3")};
+    for (const QString &option : defaults) {
+        const QString key = option.left(option.indexOf(u'=') + 1);
+        if (!std::any_of(options.cbegin(), options.cend(), [&key](const QString &o) { return o.startsWith(key); }))
+            options << option;
+    }
     address->options = options.join(u';');
     return true;
 }

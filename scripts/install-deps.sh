@@ -5,7 +5,7 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev
   libqt6sql6-psql qtkeychain-qt6-dev libxlsxwriter-dev qt6-image-formats-plugins qt6-httpserver-dev
   qt6-websockets-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n fonts-dejavu-core xvfb xauth x11-utils
   imagemagick libbenchmark-dev g++-mingw-w64-x86-64 libssl-dev openssl unzip clang libclang-rt-14-dev
-  libcairo2-dev poppler-utils libcurl4-openssl-dev libzip-dev postgresql haproxy)
+  libcairo2-dev poppler-utils libcurl4-openssl-dev libzip-dev libpq-dev postgresql haproxy)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

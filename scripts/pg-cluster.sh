@@ -2,7 +2,9 @@
 # A throw-away PostgreSQL cluster for tests. `start FILE` creates one in a new temporary folder
 # (initdb, C locale, UTF-8), runs it on a free loopback port as an unprivileged user and writes its
 # address (postgresql://USER@127.0.0.1:PORT/postgres) to FILE; `stop FILE` stops it and removes the
-# folder and FILE. Exits 3 when PostgreSQL is not installed.
+# folder and FILE. `restart FILE` restarts the running cluster; `down FILE` stops it keeping its data
+# and `up FILE` starts it again on the same port (tests of a database that goes away and comes
+# back). Exits 3 when PostgreSQL is not installed.
 # initdb refuses root, so as root the cluster runs as the user "morvatek-test" (made when missing).
 set -euo pipefail
 
@@ -24,8 +26,14 @@ free_port() {
   done
 }
 
+server_options() {
+  echo "-h 127.0.0.1 -p $1 -k $2 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300"
+}
+
+usage() { echo "usage: $0 start|stop|restart|down|up FILE" >&2; exit 2; }
+
 cmd=${1:-}; file=${2:-}
-[ -n "$cmd" ] && [ -n "$file" ] || { echo "usage: $0 start|stop FILE" >&2; exit 2; }
+[ -n "$cmd" ] && [ -n "$file" ] || usage
 bin=$(bindir)
 [ -n "$bin" ] || { echo "PostgreSQL is not installed (initdb not found): its tests are skipped" >&2; exit 3; }
 
@@ -45,8 +53,8 @@ start)
   for _ in 1 2 3 4 5; do
     port=$(free_port)
     if as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start \
-        -o "-h 127.0.0.1 -p $port -k $dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300" \
-        >/dev/null 2>&1; then
+        -o "$(server_options "$port" "$dir")" >/dev/null 2>&1; then
+      echo "$port" >"$dir/port"
       echo "postgresql://$owner@127.0.0.1:$port/postgres" >"$file"
       cat "$file"
       exit 0
@@ -63,6 +71,15 @@ stop)
   [ -n "$dir" ] && rm -rf "$dir"
   rm -f "$file" "$file.dir"
   ;;
+restart|down|up)
+  dir=$(cat "$file.dir")
+  case "$cmd" in
+  restart) as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w -t 60 restart >/dev/null ;;
+  down) as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 60 stop >/dev/null ;;
+  up) as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start \
+        -o "$(server_options "$(cat "$dir/port")" "$dir")" >/dev/null ;;
+  esac
+  ;;
 *)
-  echo "usage: $0 start|stop FILE" >&2; exit 2 ;;
+  usage ;;
 esac

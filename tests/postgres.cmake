@@ -20,6 +20,15 @@ endfunction()
 foreach(t tst_appserver_database tst_appserver_seed tst_appserver_methods tst_balon_getir tst_srvcat_methods
     tst_srvbask_methods tst_appserver_dispatch tst_appserver_peers tst_info_methods tst_sales_methods
     tst_appserver_sessions tst_appserver_access tst_history_methods tst_storage tst_deployment
-    tst_quick_order_methods)
+    tst_quick_order_methods tst_mail_delivery)
   morvatek_add_postgres_variant(${t})
 endforeach()
+
+# A server whose PostgreSQL connections break, and a database that restarts or goes away: only on
+# PostgreSQL (it starts a second throw-away cluster of its own for the restart).
+add_executable(tst_pg_reconnect appserver/tst_pg_reconnect.cpp)
+target_link_libraries(tst_pg_reconnect PRIVATE morvatek_core morvatek_demo Qt6::Test morvatek_strict)
+target_include_directories(tst_pg_reconnect PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(tst_pg_reconnect PRIVATE MORVATEK_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
+  MORVATEK_PG_CLUSTER_SCRIPT="${PROJECT_SOURCE_DIR}/scripts/pg-cluster.sh")
+morvatek_add_postgres_variant(tst_pg_reconnect)

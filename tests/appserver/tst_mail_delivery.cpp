@@ -167,6 +167,13 @@ private:
                 q.value(3).toString()};
     }
 
+    int scalarCount(const QString &sql)
+    {
+        QSqlDatabase d = db();
+        QSqlQuery q = runQuery(d, sql);
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -316,17 +323,58 @@ private slots:
         QCOMPARE(waits, (QList<qint64>{60, 120, 1920, 3600, 3600}));
     }
 
-    // The delivery thread sends what is waiting at its start and, when woken, what came after.
+    // The delivery thread sends what is waiting at its start and, when woken, what came after, also
+    // when its database connection was ended meanwhile.
     void deliveryThreadSendsWhileTheServerRuns()
     {
         sendThroughServer(QStringLiteral("Birinci"), QStringLiteral("1"));
         MailDelivery delivery(m_server->config(), settings());
         QTRY_COMPARE_WITH_TIMEOUT(m_sink.received().size(), 1, 10000);
+        if (TestStorage::postgresRun()) {
+            // The delivery thread's connection ends (a database restart, an idle timeout): its next
+            // pass opens a new one.
+            QVERIFY(scalarCount(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity"
+                                               " WHERE datname = current_database() AND pid <> pg_backend_pid()"))
+                    >= 1);
+        }
         const qint64 second = sendThroughServer(QStringLiteral("İkinci"), QStringLiteral("2"));
         delivery.wake();
         QTRY_COMPARE_WITH_TIMEOUT(m_sink.received().size(), 2, 10000);
         QTRY_VERIFY(row(second).sent);
         QCOMPARE(decodedSubject(m_sink.received().at(1).data), QStringLiteral("İkinci"));
+    }
+
+    // Two servers on one database whose delivery loops see the same rows due send each row once: the
+    // second loop runs its whole pass while the first is in the middle of sending its first row.
+    void twoLoopsSendEachDueRowOnce()
+    {
+        QSqlDatabase d = db();
+        constexpr int kMails = 6;
+        for (int i = 0; i < kMails; ++i)
+            queueDealerMail(d, {}, {}, QStringLiteral("PC"), QStringLiteral("Toplu %1").arg(i), QStringLiteral("Metin"));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const ServerConfig config = m_server->config();
+        const SmtpSettings smtp = settings();
+        const auto pass = [&config, &smtp, &now](const StopCheck &during) {
+            QSqlDatabase own = openThreadDatabase(config);
+            return deliverDueMail(own, smtp, now, during).sent;
+        };
+        int secondSent = -1;
+        const StopCheck runSecondMeanwhile = [&] {
+            if (secondSent < 0)
+                secondSent = std::async(std::launch::async, pass, StopCheck()).get();
+            return false;
+        };
+        const int firstSent = std::async(std::launch::async, pass, runSecondMeanwhile).get();
+        QVERIFY(secondSent > 0);
+        QCOMPARE(firstSent + secondSent, kMails);
+        QStringList subjects;
+        for (const SmtpSink::Mail &mail : m_sink.received())
+            subjects << decodedSubject(mail.data);
+        subjects.sort();
+        QCOMPARE(subjects.size(), kMails);
+        QCOMPARE(subjects.removeDuplicates(), 0);
+        QCOMPARE(scalarCount(QStringLiteral("SELECT COUNT(*) FROM mail_outbox WHERE sent_at IS NULL")), 0);
     }
 
     // A server shutting down does not wait for an SMTP server that holds its answer back; the

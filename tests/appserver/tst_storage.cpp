@@ -49,10 +49,11 @@ private slots:
         QTest::addColumn<QString>("options");
         QTest::newRow("sqlite file") << "data/morvatek.sqlite" << true << false << "" << 5432 << "" << "";
         QTest::newRow("postgres") << "postgresql://app@db.lan:6543/morvatek" << true << true << "db.lan" << 6543
-                                  << "morvatek" << "connect_timeout=10";
+                                  << "morvatek" << "connect_timeout=10;keepalives_idle=30;keepalives_interval=10;keepalives_count=3";
         QTest::newRow("default port, options") << "postgres://app@10.0.0.5/m?sslmode=require&connect_timeout=3"
                                                << true << true << "10.0.0.5" << 5432 << "m"
-                                               << "sslmode=require;connect_timeout=3";
+                                               << "sslmode=require;connect_timeout=3;keepalives_idle=30;"
+                                                  "keepalives_interval=10;keepalives_count=3";
         QTest::newRow("password in the address") << "postgresql://app:secret@db/m" << false << true << "" << 0 << ""
                                                  << "";
         QTest::newRow("no database") << "postgresql://app@db/" << false << true << "" << 0 << "" << "";
