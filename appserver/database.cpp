@@ -447,6 +447,7 @@ constexpr Migration kMigrations[] = {
     {11, kStockCodesSchema, RunsOn::SQLiteOnly},
     {23, kStockCodesPostgres, RunsOn::PostgreSQLOnly},
     {22, kV22},
+    {24, kStockCodesPausable, RunsOn::SQLiteOnly},
 };
 
 } // namespace
