@@ -62,19 +62,16 @@ inline constexpr const char *kStockCodesSchema[] = {
     "INSERT OR IGNORE INTO stock_codes (code, stock_id) SELECT k, id FROM (SELECT " MORVATEK_CODE_KEY("j.value")    \
     " AS k, s.id AS id FROM stock_items s, " MORVATEK_CODE_VALUES("s.") " j) WHERE k <> '' ORDER BY k, id"
 
-// Version 24 of the schema: the triggers rest while a catalogue load is under way (the same flag
-// as the search index's, MORVATEK_STOCK_SEARCH_LIVE); the load refills the table once at its end.
-inline constexpr const char *kStockCodesPausable[] = {
-    "DROP TRIGGER stock_codes_insert",
-    "DROP TRIGGER stock_codes_delete",
-    "DROP TRIGGER stock_codes_update",
-    "CREATE TRIGGER stock_codes_insert AFTER INSERT ON stock_items WHEN " MORVATEK_STOCK_SEARCH_LIVE " BEGIN"
-    MORVATEK_STOCK_CODES_ADD_NEW " END",
-    "CREATE TRIGGER stock_codes_delete AFTER DELETE ON stock_items WHEN " MORVATEK_STOCK_SEARCH_LIVE " BEGIN"
-    MORVATEK_STOCK_CODES_DROP_OLD " END",
-    "CREATE TRIGGER stock_codes_update AFTER UPDATE OF " MORVATEK_STOCK_CODES_COLUMNS " ON stock_items WHEN "
-    MORVATEK_STOCK_SEARCH_LIVE " BEGIN" MORVATEK_STOCK_CODES_DROP_OLD MORVATEK_STOCK_CODES_ADD_NEW " END",
-};
+// Part of version 24 of the schema: the triggers rest while a catalogue load is under way (the same
+// flag as the search index's, MORVATEK_STOCK_SEARCH_LIVE); the load refills the table once at its end.
+#define MORVATEK_STOCK_CODES_PAUSABLE                                                                              \
+    "DROP TRIGGER stock_codes_insert", "DROP TRIGGER stock_codes_delete", "DROP TRIGGER stock_codes_update",        \
+    "CREATE TRIGGER stock_codes_insert AFTER INSERT ON stock_items WHEN " MORVATEK_STOCK_SEARCH_LIVE " BEGIN"      \
+        MORVATEK_STOCK_CODES_ADD_NEW " END",                                                                       \
+    "CREATE TRIGGER stock_codes_delete AFTER DELETE ON stock_items WHEN " MORVATEK_STOCK_SEARCH_LIVE " BEGIN"      \
+        MORVATEK_STOCK_CODES_DROP_OLD " END",                                                                      \
+    "CREATE TRIGGER stock_codes_update AFTER UPDATE OF " MORVATEK_STOCK_CODES_COLUMNS " ON stock_items WHEN "      \
+        MORVATEK_STOCK_SEARCH_LIVE " BEGIN" MORVATEK_STOCK_CODES_DROP_OLD MORVATEK_STOCK_CODES_ADD_NEW " END"
 
 // The same table kept on PostgreSQL, whose triggers call a function.
 inline constexpr const char *kStockCodesPostgres[] = {

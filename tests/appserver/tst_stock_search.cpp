@@ -104,6 +104,11 @@ private slots:
         QTest::newRow("single word, other name too") << QStringLiteral("BALATA") << QList<qint64>{1, 2};
         QTest::newRow("single word") << QStringLiteral("ROT") << QList<qint64>{7};
         QTest::newRow("every word short") << QStringLiteral("ON D") << QList<qint64>{2, 5};
+        QTest::newRow("long words, any order") << QStringLiteral("AMORTISOR ASTRA") << QList<qint64>{3};
+        QTest::newRow("long words, three") << QStringLiteral("BALATASI MJT DOBLO") << QList<qint64>{2};
+        QTest::newRow("long word in the other name") << QStringLiteral("PABUC BALATA ARKA") << QList<qint64>{1};
+        QTest::newRow("long word with a short one") << QStringLiteral("DISKI ON") << QList<qint64>{5};
+        QTest::newRow("long words, one missing") << QStringLiteral("AMORTISOR FLUENCE") << QList<qint64>{};
         QTest::newRow("words never together") << QStringLiteral("FREN ASTRA") << QList<qint64>{};
         QTest::newRow("no match") << QStringLiteral("XYZQ") << QList<qint64>{};
         QTest::newRow("exact code, then in a name") << QStringLiteral("FR000005") << QList<qint64>{5, 8};
