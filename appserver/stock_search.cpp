@@ -159,8 +159,8 @@ std::unique_ptr<MemTable> scanSearch(QSqlDatabase &db, const StockQuery &query, 
 }
 
 // The matches of every word, in rank (name) order: the trigram index finds the items holding the
-// longer words, and the shorter ones, which it cannot look up, are checked on each item's text.
-// With no longer word at all, the items are read in rank order.
+// longer words, and the shorter ones, which it cannot look up, are checked on the text the rank
+// index carries (never the item's row). With no longer word at all, that index is read in order.
 QSqlQuery nameTier(QSqlDatabase &db, const StockQuery &query)
 {
     QStringList indexed;

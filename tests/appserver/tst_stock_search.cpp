@@ -1,6 +1,7 @@
 // The stock search on its own database: words in any order, the three tiers, and the ranked index
 // kept in name order while items come, go and change. Every indexed search is checked against the
-// plain scan, which reads each item's text and sorts by name itself.
+// plain scan, which reads each item's text and sorts by name itself. On PostgreSQL the same rows
+// are expected from its own search.
 #include "search_text.h"
 #include "server/remote_error.h"
 #include "stock_search.h"
@@ -91,6 +92,14 @@ private slots:
     }
     void cleanup() { m_small.reset(); }
 
+    // The ranked index and the scan it is checked against are SQLite's; PostgreSQL runs the rows
+    // and refusals only, against the same expected ids.
+    void skipOnPostgres()
+    {
+        if (TestStorage::postgresRun())
+            QSKIP("the ranked index is SQLite's");
+    }
+
     void words_data()
     {
         QTest::addColumn<QString>("text");
@@ -147,6 +156,7 @@ private slots:
     // Items added, renamed, re-described and deleted keep their place in name order.
     void ranksFollowChanges()
     {
+        skipOnPostgres();
         QSqlDatabase &db = m_small->db;
         insertItem(db, 9, QStringLiteral("FR000009"), QStringLiteral("Fren Balatası Arka BERLINGO"));
         QCOMPARE(checkedSearch(db, QStringLiteral("BALATA")), (QList<qint64>{9, 1, 2}));
@@ -166,6 +176,7 @@ private slots:
     // Items added one before another at the same place use the gap up; then all are renumbered.
     void gapRunsOut()
     {
+        skipOnPostgres();
         QSqlDatabase &db = m_small->db;
         constexpr int kCount = 150;
         inTransaction(db, [&] {
@@ -185,6 +196,7 @@ private slots:
     // A demo catalogue, changed at random, and searched with pieces of its own texts.
     void catalogueAgreesWithScan()
     {
+        skipOnPostgres();
         TempDatabase t;
         DemoOptions options;
         options.stockItems = 3000;
