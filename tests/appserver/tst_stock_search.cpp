@@ -73,6 +73,10 @@ bool ranksInNameOrder(QSqlDatabase &db)
     return q.next() && q.value(0).toInt() == 0 && q.next() && q.value(0).toInt() == 0;
 }
 
+// The ranked index and the scan it is checked against are SQLite's; PostgreSQL runs the rows and
+// refusals only, against the same expected ids.
+constexpr const char *kSQLiteOnly = "the ranked index is SQLite's";
+
 } // namespace
 
 class TestStockSearch : public QObject {
@@ -92,13 +96,6 @@ private slots:
     }
     void cleanup() { m_small.reset(); }
 
-    // The ranked index and the scan it is checked against are SQLite's; PostgreSQL runs the rows
-    // and refusals only, against the same expected ids.
-    void skipOnPostgres()
-    {
-        if (TestStorage::postgresRun())
-            QSKIP("the ranked index is SQLite's");
-    }
 
     void words_data()
     {
@@ -156,7 +153,8 @@ private slots:
     // Items added, renamed, re-described and deleted keep their place in name order.
     void ranksFollowChanges()
     {
-        skipOnPostgres();
+        if (TestStorage::postgresRun())
+            QSKIP(kSQLiteOnly);
         QSqlDatabase &db = m_small->db;
         insertItem(db, 9, QStringLiteral("FR000009"), QStringLiteral("Fren Balatası Arka BERLINGO"));
         QCOMPARE(checkedSearch(db, QStringLiteral("BALATA")), (QList<qint64>{9, 1, 2}));
@@ -176,7 +174,8 @@ private slots:
     // Items added one before another at the same place use the gap up; then all are renumbered.
     void gapRunsOut()
     {
-        skipOnPostgres();
+        if (TestStorage::postgresRun())
+            QSKIP(kSQLiteOnly);
         QSqlDatabase &db = m_small->db;
         constexpr int kCount = 150;
         inTransaction(db, [&] {
@@ -196,7 +195,8 @@ private slots:
     // A demo catalogue, changed at random, and searched with pieces of its own texts.
     void catalogueAgreesWithScan()
     {
-        skipOnPostgres();
+        if (TestStorage::postgresRun())
+            QSKIP(kSQLiteOnly);
         TempDatabase t;
         DemoOptions options;
         options.stockItems = 3000;
