@@ -523,6 +523,9 @@ constexpr const char *kV22[] = {
     "CREATE INDEX rate_buckets_at ON rate_buckets(at_ms)",
 };
 
+// Version 24: a catalogue load pauses the code table too; the search's rank index carries the text.
+constexpr const char *kV24[] = {MORVATEK_STOCK_CODES_PAUSABLE, MORVATEK_STOCK_RANK_TEXT_INDEX};
+
 constexpr Migration kMigrations[] = {
     {20, kV20, RunsOn::PostgreSQLOnly},
     {1, kV1},
@@ -539,6 +542,7 @@ constexpr Migration kMigrations[] = {
     {11, kStockCodesSchema, RunsOn::SQLiteOnly},
     {23, kStockCodesPostgres, RunsOn::PostgreSQLOnly},
     {22, kV22},
+    {24, kV24, RunsOn::SQLiteOnly},
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "demo_sales.h"
 #include "login/workstation.h"
 #include "server/remote_error.h"
+#include "sql_dialect.h"
 #include "stock_search.h"
 
 #include <QRandomGenerator>
@@ -116,10 +117,37 @@ void seedStock(QSqlDatabase &db, const DemoOptions &options)
     }
 }
 
+// The load writes far more pages than the usual page cache holds, and pages pushed out of it mid-
+// transaction are written and read again; SQLite gets a large cache for the load alone (it takes
+// memory only as pages are used).
+class LoadCache {
+public:
+    explicit LoadCache(QSqlDatabase &db) : m_db(db)
+    {
+        if (backendOf(db) != Backend::SQLite)
+            return;
+        QSqlQuery q = runQuery(db, QStringLiteral("PRAGMA cache_size"));
+        m_usual = q.next() ? q.value(0) : QVariant();
+        runQuery(db, QStringLiteral("PRAGMA cache_size = -1048576"));   // KiB: 1 GiB at most
+    }
+    ~LoadCache()
+    {
+        if (m_usual.isValid())
+            QSqlQuery(m_db).exec(QStringLiteral("PRAGMA cache_size = ") + QString::number(m_usual.toLongLong()));
+    }
+    LoadCache(const LoadCache &) = delete;
+    LoadCache &operator=(const LoadCache &) = delete;
+
+private:
+    QSqlDatabase &m_db;
+    QVariant m_usual;
+};
+
 } // namespace
 
 void seedDemo(QSqlDatabase &db, const DemoOptions &options)
 {
+    const LoadCache cache(db);
     inTransaction(db, [&] {
         if (!setting(db, kSeedMarker).isEmpty())
             return;
@@ -133,9 +161,18 @@ void seedDemo(QSqlDatabase &db, const DemoOptions &options)
         seedDemoInfo(db);
         seedDemoSales(db);
         seedDemoHistory(db);
-        setSetting(db, kSeedMarker,
-                   QStringLiteral("stock=%1 seed=%2").arg(options.stockItems).arg(options.randomSeed));
+        setSetting(db, kSeedMarker, demoSeedMarker(options));
     });
+}
+
+QString demoSeedMarker(const DemoOptions &options)
+{
+    return QStringLiteral("stock=%1 seed=%2").arg(options.stockItems).arg(options.randomSeed);
+}
+
+QString demoSeedMarker(QSqlDatabase &db)
+{
+    return setting(db, kSeedMarker);
 }
 
 QString demoLoginsText()

@@ -44,5 +44,10 @@ inline constexpr Login kLogins[] = {
 // the demo data is left as it is. Throws RemoteError on a database failure.
 void seedDemo(QSqlDatabase &db, const DemoOptions &options = {});
 
+// What a seeded database records of its options ("stock=N seed=S"), and what `db` holds (empty when
+// it was never seeded), so that a kept database can be told apart from one seeded otherwise.
+QString demoSeedMarker(const DemoOptions &options);
+QString demoSeedMarker(QSqlDatabase &db);
+
 // A text listing the demo log-ins with their passwords.
 QString demoLoginsText();

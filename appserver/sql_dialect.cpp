@@ -90,6 +90,9 @@ void prepareConnection(QSqlDatabase &db)
         run(db, QStringLiteral("PRAGMA synchronous = NORMAL"));   // WAL stays consistent; only the last commits may be lost
         run(db, QStringLiteral("PRAGMA busy_timeout = 10000"));
         run(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+        // Pages read straight from the operating system's cache, shared by every connection, rather
+        // than copied into each connection's small page cache: a search reads scattered item rows.
+        run(db, QStringLiteral("PRAGMA mmap_size = 4294967296"));
         return;
     }
     // Dates are stored in UTC; 'localtime' means this server's zone, as it does on SQLite.

@@ -5,6 +5,7 @@
 #include "search_text.h"
 #include "sql_dialect.h"
 #include "stock_search_pg.h"
+#include "stock_codes.h"
 #include "server/remote_error.h"
 #include "money/line_pricing.h"
 #include "money/number_format.h"
@@ -15,6 +16,10 @@
 #include <span>
 
 namespace {
+
+// The full-text index's pending-terms limit: its usual size, and for a rebuild.
+constexpr int kHashBytes = 1024 * 1024;
+constexpr int kBulkHashBytes = 16 * 1024 * 1024;
 
 // Wire columns of each list, in the order the client's tables declare them.
 constexpr const char *kSearchColumns[] = {
@@ -154,8 +159,8 @@ std::unique_ptr<MemTable> scanSearch(QSqlDatabase &db, const StockQuery &query, 
 }
 
 // The matches of every word, in rank (name) order: the trigram index finds the items holding the
-// longer words, and the shorter ones, which it cannot look up, are checked on each item's text.
-// With no longer word at all, the items are read in rank order.
+// longer words, and the shorter ones, which it cannot look up, are checked on the text the rank
+// index carries (never the item's row). With no longer word at all, that index is read in order.
 QSqlQuery nameTier(QSqlDatabase &db, const StockQuery &query)
 {
     QStringList indexed;
@@ -225,7 +230,7 @@ std::unique_ptr<MemTable> searchStock(QSqlDatabase &db, QStringView text, double
     return stockTable(q, kSearchColumns, discountRate);
 }
 
-// PostgreSQL's trigram index keeps itself; only SQLite's ranked index is paused and rebuilt.
+// PostgreSQL's trigram index and code table keep themselves; only SQLite's are paused and rebuilt.
 void pauseStockSearch(QSqlDatabase &db)
 {
     if (backendOf(db) == Backend::PostgreSQL)
@@ -240,7 +245,13 @@ void rebuildStockSearch(QSqlDatabase &db)
     runQuery(db, QStringLiteral("DELETE FROM settings WHERE key = 'stock_search_paused'"));
     runQuery(db, QStringLiteral(MORVATEK_STOCK_SEARCH_EMPTY));
     runQuery(db, QStringLiteral(MORVATEK_STOCK_RENUMBER));
+    // Pending terms are written out as a segment whenever they outgrow the hash; a large one for the
+    // refill leaves a few big segments rather than hundreds merged over and over.
+    runQuery(db, QStringLiteral("INSERT INTO stock_search (stock_search, rank) VALUES ('hashsize', ?)"), {kBulkHashBytes});
     runQuery(db, QStringLiteral(MORVATEK_STOCK_REFILL_EXCEPT("NULL")));
+    runQuery(db, QStringLiteral("INSERT INTO stock_search (stock_search, rank) VALUES ('hashsize', ?)"), {kHashBytes});
+    runQuery(db, QStringLiteral("DELETE FROM stock_codes"));
+    runQuery(db, QStringLiteral(MORVATEK_STOCK_CODES_FILL));
 }
 
 QString costText(double cost, const QString &currency)

@@ -30,8 +30,8 @@ enum class StockList { NewItems, Campaign };
 // Every new item, or every campaign item, by name.
 std::unique_ptr<MemTable> listStock(QSqlDatabase &db, StockList list, double discountRate);
 
-// A catalogue load of many items: pauseStockSearch() stops keeping the search index in step, and
-// rebuildStockSearch() ranks every item afresh, fills the index and resumes. Call both inside the
-// load's transaction, so no other connection ever sees the index paused.
+// A catalogue load of many items: pauseStockSearch() stops keeping the search index and the code
+// table (stock_codes) in step, and rebuildStockSearch() ranks every item afresh, fills both and
+// resumes. Call both inside the load's transaction, so no other connection ever sees them paused.
 void pauseStockSearch(QSqlDatabase &db);
 void rebuildStockSearch(QSqlDatabase &db);

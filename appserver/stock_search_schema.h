@@ -43,6 +43,13 @@
     " INSERT INTO stock_search (stock_search, rowid, search_text)"                                                \
     " SELECT 'delete', old.search_rank, old.search_text WHERE old.search_rank IS NOT NULL;"
 
+// Part of version 24 of the schema: the rank index carries the folded text, so that words the trigram
+// index cannot look up are checked on it without reading the item, and in rank order (the order the
+// search meets them), so that neighbouring candidates share index pages.
+#define MORVATEK_STOCK_RANK_TEXT_INDEX                                                                            \
+    "DROP INDEX stock_items_search_rank",                                                                        \
+    "CREATE INDEX stock_items_search_rank ON stock_items(search_rank, search_text)"
+
 // Migration statements: the search index with its triggers over an existing catalogue.
 #define MORVATEK_STOCK_SEARCH_SCHEMA                                                                              \
     "ALTER TABLE stock_items ADD COLUMN search_rank INTEGER",                                                    \

@@ -8,9 +8,12 @@
 // machine shared with other work the second shows what the search itself costs.
 // On PostgreSQL (MORVATEK_BENCH_DB, scripts/bench-postgres.sh) the catalogue is bulk-loaded and the
 // baseline is the same query with the planner's index scans turned off.
+//   MORVATEK_BENCH_KEEP=/path/file.sqlite   keep the seeded catalogue there for the next run
+//   MORVATEK_BENCH_REBUILD=1                also time a rebuild of the index (the seed built it)
 #include "database.h"
 #include "demo_catalogue.h"
 #include "demo_seed.h"
+#include "kept_catalogue.h"
 #include "search_text.h"
 #include "sql_dialect.h"
 #include "stock_codes.h"
@@ -102,6 +105,7 @@ Figures figures(std::vector<double> ms)
 std::map<std::pair<std::string, int>, Figures> g_figures;      // by set name and StockMatch
 std::map<std::pair<std::string, int>, Figures> g_cpuFigures;   // the same in processor time
 std::map<QString, std::pair<double, double>> g_queryMs;    // median index and scan ms of each query
+std::map<QString, double> g_queryCpuMs;                    // median index processor ms of each query
 std::map<QString, qsizetype> g_rows;
 
 bool onPostgres()
@@ -131,7 +135,7 @@ void runSet(benchmark::State &state, const QuerySet &set, StockMatch how)
 {
     allowIndexes(how == StockMatch::Index);
     std::vector<double> ms, cpu;
-    std::map<QString, std::vector<double>> perQuery;
+    std::map<QString, std::vector<double>> perQuery, perQueryCpu;
     qint64 rows = 0;
     int next = 0;
     for (auto _ : state) {
@@ -145,12 +149,16 @@ void runSet(benchmark::State &state, const QuerySet &set, StockMatch how)
         rows += t->rowCount();
         g_rows[text] = t->rowCount();
         perQuery[text].push_back(elapsed);
+        perQueryCpu[text].push_back(cpu.back());
         ms.push_back(elapsed);
         state.SetIterationTime(elapsed / 1e3);
     }
     allowIndexes(true);
     for (const auto &[text, times] : perQuery)
         (how == StockMatch::Index ? g_queryMs[text].first : g_queryMs[text].second) = figures(times).median;
+    if (how == StockMatch::Index)
+        for (const auto &[text, times] : perQueryCpu)
+            g_queryCpuMs[text] = figures(times).median;
     const Figures f = figures(ms);
     const Figures c = figures(cpu);
     g_figures[{set.name, int(how)}] = f;
@@ -241,30 +249,27 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
 
     g_catalogue = std::make_unique<Catalogue>();
+    const DemoOptions options = benchCatalogueOptions();
     // MORVATEK_BENCH_DB: an empty PostgreSQL database (postgresql://…) to search there instead.
     const QString target = qEnvironmentVariable("MORVATEK_BENCH_DB");
-    g_catalogue->config.databasePath = target.isEmpty() ? g_catalogue->dir.filePath(QStringLiteral("search.sqlite")) : target;
+    g_catalogue->config.databasePath =
+        target.isEmpty() ? benchCataloguePath(g_catalogue->dir.filePath(QStringLiteral("search.sqlite")), options) : target;
     g_catalogue->db = openThreadDatabase(g_catalogue->config);
     migrate(g_catalogue->db);
-    DemoOptions options;
-    options.stockItems = qEnvironmentVariableIntValue("MORVATEK_BENCH_ITEMS");
-    if (options.stockItems <= 0)
-        options.stockItems = 1000000;
-    options.pictureItems = 0;   // the same catalogue on both back ends
-    options.bindThisWorkstation = false;
     QElapsedTimer timer;
     timer.start();
-    double buildSeconds = 0;
+    double buildSeconds = -1;
     if (onPostgres()) {
         buildSeconds = loadCatalogueOnPostgres(options);
         DemoOptions rest = options;
         rest.stockItems = 0;
         seedDemo(g_catalogue->db, rest);
     } else {
-        seedDemo(g_catalogue->db, options);
+        seedDemo(g_catalogue->db, options);   // a kept catalogue is left as it is
     }
     const double seedSeconds = double(timer.elapsed()) / 1e3;
-    if (!onPostgres()) {
+    // The seed has built the index already; MORVATEK_BENCH_REBUILD=1 times building it once more.
+    if (!onPostgres() && qEnvironmentVariableIntValue("MORVATEK_BENCH_REBUILD") > 0) {
         timer.restart();
         inTransaction(g_catalogue->db, [] { rebuildStockSearch(g_catalogue->db); });
         buildSeconds = double(timer.elapsed()) / 1e3;
@@ -289,9 +294,11 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("%s ", onPostgres() ? "PostgreSQL" : "SQLite");
-    std::printf("catalogue: %d items seeded in %.1f s (items %.0f MB); search index rebuilt in %.1f s, %.0f MB\n",
-                options.stockItems, seedSeconds, itemsMb, buildSeconds, indexMb);
+    std::printf("%s catalogue: %d items seeded and indexed in %.1f s (items %.0f MB); search index %.0f MB",
+                onPostgres() ? "PostgreSQL" : "SQLite", options.stockItems, seedSeconds, itemsMb, indexMb);
+    if (buildSeconds >= 0)
+        std::printf(", %s %.1f s", onPostgres() ? "of which the index" : "rebuilt in", buildSeconds);
+    std::printf("\n");
     std::printf("%-12s %22s %22s %16s\n", "set", "index p50 / p95 ms", "LIKE scan p50 / p95 ms", "scan/index p95");
     for (auto *clock : {&g_figures, &g_cpuFigures})
         for (const QuerySet &set : sets) {
@@ -299,16 +306,16 @@ int main(int argc, char **argv)
                 continue;   // the search runs in the database server's process, not this thread
             const Figures index = (*clock)[{set.name, int(StockMatch::Index)}];
             const Figures scan = (*clock)[{set.name, int(StockMatch::Scan)}];
-            if (index.median > 0 && scan.median > 0)
+            if (index.median > 0)   // the scan's figures when it ran (a --benchmark_filter may leave it out)
                 std::printf("%-7s %-4s %10.1f / %9.1f %10.1f / %9.1f %15.1fx\n", set.name,
                             clock == &g_figures ? "wall" : "cpu", index.median, index.p95, scan.median, scan.p95,
                             scan.p95 / index.p95);
         }
-    std::printf("%-20s %6s %10s %10s\n", "query", "rows", "index ms", "scan ms");
+    std::printf("%-20s %6s %10s %10s %10s\n", "query", "rows", "index ms", "index cpu", "scan ms");
     for (const QuerySet &set : sets)
         for (const QString &text : set.queries)
-            std::printf("%-20s %6lld %10.1f %10.1f\n", qPrintable(text), static_cast<long long>(g_rows[text]),
-                        g_queryMs[text].first, g_queryMs[text].second);
+            std::printf("%-20s %6lld %10.1f %10.1f %10.1f\n", qPrintable(text), static_cast<long long>(g_rows[text]),
+                        g_queryMs[text].first, g_queryCpuMs[text], g_queryMs[text].second);
     g_catalogue->db.close();
     g_catalogue.reset();
     return 0;

@@ -10,12 +10,14 @@
 //   display   the completion: grid reattached, layout rule, rows painted
 // The baseline is the decode alone; enter_to_rows / decode is the ratio to watch.
 //   QT_QPA_PLATFORM=offscreen bench_search_e2e --benchmark_counters_tabular=true
+// MORVATEK_BENCH_KEEP=/path/file.sqlite keeps the seeded catalogue there for the next run.
 #include "app/app_config.h"
 #include "app/main_window.h"
 #include "catalogue/stock_list.h"
 #include "catalogue/stock_rows.h"
 #include "login/dialog_script.h"
 #include "demo_seed.h"
+#include "kept_catalogue.h"
 #include "methods_catalogue.h"
 #include "methods_core.h"
 #include "stock_search.h"
@@ -47,12 +49,7 @@ MethodRegistry registry()
 
 void seedCatalogue(QSqlDatabase &db)
 {
-    DemoOptions options;
-    options.stockItems = qEnvironmentVariableIntValue("MORVATEK_BENCH_ITEMS");
-    if (options.stockItems <= 0)
-        options.stockItems = 1000000;
-    options.bindThisWorkstation = false;
-    seedDemo(db, options);
+    seedDemo(db, benchCatalogueOptions());   // a kept catalogue is left as it is
 }
 
 double median(std::vector<double> v)
@@ -91,7 +88,9 @@ double decodeMs()
 
 void BM_SearchEnterToRows(benchmark::State &state)
 {
-    TestServer server(registry(), seedCatalogue);
+    TestServer server(registry(), seedCatalogue, false, [](ServerConfig &config) {
+        config.databasePath = benchCataloguePath(config.databasePath, benchCatalogueOptions());
+    });
     QSqlDatabase db = openThreadDatabase(server.config());
     appConfig().serverPublicAddress = QStringLiteral("127.0.0.1");
     appConfig().port = server.settings().Port;

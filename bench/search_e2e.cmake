@@ -1,5 +1,5 @@
 if(benchmark_FOUND)
-  add_executable(bench_search_e2e ${CMAKE_CURRENT_LIST_DIR}/bench_search_e2e.cpp)
+  add_executable(bench_search_e2e ${CMAKE_CURRENT_LIST_DIR}/bench_search_e2e.cpp ${CMAKE_CURRENT_LIST_DIR}/kept_catalogue.cpp)
   target_include_directories(bench_search_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(bench_search_e2e PRIVATE MORVATEK_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
   target_link_libraries(bench_search_e2e PRIVATE morvatek_app morvatek_demo Qt6::Test benchmark::benchmark morvatek_strict)

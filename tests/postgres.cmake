@@ -20,7 +20,7 @@ endfunction()
 foreach(t tst_appserver_database tst_appserver_seed tst_appserver_methods tst_balon_getir tst_srvcat_methods
     tst_srvbask_methods tst_appserver_dispatch tst_appserver_peers tst_info_methods tst_sales_methods
     tst_appserver_sessions tst_appserver_access tst_history_methods tst_storage tst_deployment
-    tst_quick_order_methods tst_mail_delivery)
+    tst_quick_order_methods tst_mail_delivery tst_stock_search)
   morvatek_add_postgres_variant(${t})
 endforeach()
 

@@ -90,6 +90,25 @@ private slots:
                  0);
     }
 
+    // The load fills the code table once at its end; it must hold what the triggers would have put there.
+    void codesAsTheTriggersKeepThem()
+    {
+        TempDatabase t;
+        seedDemo(t.db, smallDemo());
+        const auto codes = [&t] {
+            QList<QVariantList> rows;
+            QSqlQuery q = runQuery(t.db, QStringLiteral("SELECT code, stock_id FROM stock_codes ORDER BY code, stock_id"));
+            while (q.next())
+                rows.append({q.value(0), q.value(1)});
+            return rows;
+        };
+        const QList<QVariantList> loaded = codes();
+        QVERIFY(loaded.size() > 2 * smallDemo().stockItems);
+        runQuery(t.db, QStringLiteral("DELETE FROM stock_codes"));
+        runQuery(t.db, QStringLiteral("UPDATE stock_items SET code = code"));   // each item's trigger puts its codes back
+        QCOMPARE(codes(), loaded);
+    }
+
     void demoAccounts()
     {
         TempDatabase t;

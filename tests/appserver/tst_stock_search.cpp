@@ -1,6 +1,7 @@
 // The stock search on its own database: words in any order, the three tiers, and the ranked index
 // kept in name order while items come, go and change. Every indexed search is checked against the
-// plain scan, which reads each item's text and sorts by name itself.
+// plain scan, which reads each item's text and sorts by name itself. On PostgreSQL the same rows
+// are expected from its own search.
 #include "search_text.h"
 #include "server/remote_error.h"
 #include "stock_search.h"
@@ -72,6 +73,10 @@ bool ranksInNameOrder(QSqlDatabase &db)
     return q.next() && q.value(0).toInt() == 0 && q.next() && q.value(0).toInt() == 0;
 }
 
+// The ranked index and the scan it is checked against are SQLite's; PostgreSQL runs the rows and
+// refusals only, against the same expected ids.
+constexpr const char *kSQLiteOnly = "the ranked index is SQLite's";
+
 } // namespace
 
 class TestStockSearch : public QObject {
@@ -91,6 +96,7 @@ private slots:
     }
     void cleanup() { m_small.reset(); }
 
+
     void words_data()
     {
         QTest::addColumn<QString>("text");
@@ -104,6 +110,11 @@ private slots:
         QTest::newRow("single word, other name too") << QStringLiteral("BALATA") << QList<qint64>{1, 2};
         QTest::newRow("single word") << QStringLiteral("ROT") << QList<qint64>{7};
         QTest::newRow("every word short") << QStringLiteral("ON D") << QList<qint64>{2, 5};
+        QTest::newRow("long words, any order") << QStringLiteral("AMORTISOR ASTRA") << QList<qint64>{3};
+        QTest::newRow("long words, three") << QStringLiteral("BALATASI MJT DOBLO") << QList<qint64>{2};
+        QTest::newRow("long word in the other name") << QStringLiteral("PABUC BALATA ARKA") << QList<qint64>{1};
+        QTest::newRow("long word with a short one") << QStringLiteral("DISKI ON") << QList<qint64>{5};
+        QTest::newRow("long words, one missing") << QStringLiteral("AMORTISOR FLUENCE") << QList<qint64>{};
         QTest::newRow("words never together") << QStringLiteral("FREN ASTRA") << QList<qint64>{};
         QTest::newRow("no match") << QStringLiteral("XYZQ") << QList<qint64>{};
         QTest::newRow("exact code, then in a name") << QStringLiteral("FR000005") << QList<qint64>{5, 8};
@@ -142,6 +153,8 @@ private slots:
     // Items added, renamed, re-described and deleted keep their place in name order.
     void ranksFollowChanges()
     {
+        if (TestStorage::postgresRun())
+            QSKIP(kSQLiteOnly);
         QSqlDatabase &db = m_small->db;
         insertItem(db, 9, QStringLiteral("FR000009"), QStringLiteral("Fren Balatası Arka BERLINGO"));
         QCOMPARE(checkedSearch(db, QStringLiteral("BALATA")), (QList<qint64>{9, 1, 2}));
@@ -161,6 +174,8 @@ private slots:
     // Items added one before another at the same place use the gap up; then all are renumbered.
     void gapRunsOut()
     {
+        if (TestStorage::postgresRun())
+            QSKIP(kSQLiteOnly);
         QSqlDatabase &db = m_small->db;
         constexpr int kCount = 150;
         inTransaction(db, [&] {
@@ -180,6 +195,8 @@ private slots:
     // A demo catalogue, changed at random, and searched with pieces of its own texts.
     void catalogueAgreesWithScan()
     {
+        if (TestStorage::postgresRun())
+            QSKIP(kSQLiteOnly);
         TempDatabase t;
         DemoOptions options;
         options.stockItems = 3000;

@@ -196,12 +196,9 @@ private slots:
         QTest::newRow("folded Turkish letters") << "BALATASI" << QList<qint64>{12, 13, 11};
         QTest::newRow("wildcards are text") << "10%" << QList<qint64>{15};
         QTest::newRow("oem number") << "OE-77" << QList<qint64>{14};
-        // The SQLite index matches words in any order once its full-text table follows the same rule.
-        if (m_data->store.isPostgres()) {
-            QTest::newRow("words in any order") << "BALATA FREN" << QList<qint64>{12, 13, 11};
-            QTest::newRow("every word must match") << "BALATA KAYIS" << QList<qint64>{};
-            QTest::newRow("words in separate fields") << "ARKA OE-77" << QList<qint64>{14};
-        }
+        QTest::newRow("words in any order") << "BALATA FREN" << QList<qint64>{12, 13, 11};
+        QTest::newRow("every word must match") << "BALATA KAYIS" << QList<qint64>{};
+        QTest::newRow("words in separate fields") << "ARKA OE-77" << QList<qint64>{14};
     }
 
     void searchOrder()

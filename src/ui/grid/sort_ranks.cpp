@@ -3,12 +3,14 @@
 #include "table/memtable.h"
 
 #include <QChar>
+#include <QtAlgorithms>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -21,6 +23,21 @@ inline void prefetch(const void *address)
 #else
     Q_UNUSED(address);
 #endif
+}
+
+// How many bytes x and y share from their start, at most n: eight compared at a time.
+size_t sharedLength(const uchar *x, const uchar *y, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const quint64 a = qFromLittleEndian<quint64>(x + i);
+        const quint64 b = qFromLittleEndian<quint64>(y + i);
+        if (a != b)
+            return i + qCountTrailingZeroBits(a ^ b) / 8;   // the first differing byte is the lowest
+    }
+    while (i < n && x[i] == y[i])
+        ++i;
+    return i;
 }
 
 // Turkish letters slot in after their Latin base letter: base * 2 + 1.
@@ -144,7 +161,7 @@ struct Keys {
         size_t common = count > 0 ? size(0) : 0;
         for (quint32 i = 1; i < count && common > 0; ++i) {
             const size_t n = std::min(common, size(i));
-            common = size_t(std::mismatch(data(0), data(0) + n, data(i)).first - data(0));
+            common = sharedLength(data(0), data(i), n);
         }
         return common;
     }
@@ -179,7 +196,7 @@ public:
     void sort(size_t from, size_t n, size_t offset)
     {
         Entry *a = m_all.data() + from;
-        std::sort(a, a + n, [](const Entry &x, const Entry &y) { return x.head < y.head; });
+        sortByHead(a, n);
         for (size_t i = 0; i < n;) {
             size_t j = i + 1;
             while (j < n && a[j].head == a[i].head)
@@ -205,6 +222,42 @@ public:
 
 private:
     static constexpr size_t kAhead = 8;
+    // Shorter runs are sorted by comparisons: a radix pass costs its counts whatever the run's length.
+    static constexpr size_t kRadixMin = 256;
+
+    // Entries by head: a radix sort a byte at a time, lowest byte first, passing over the bytes every
+    // head of the run shares. Each pass reads and moves the entries once, in order, where a
+    // comparison sort would go over them some seventeen times for 100,000 of them.
+    void sortByHead(Entry *a, size_t n)
+    {
+        if (n < kRadixMin) {
+            std::sort(a, a + n, [](const Entry &x, const Entry &y) { return x.head < y.head; });
+            return;
+        }
+        std::array<std::array<quint32, 256>, 8> counts{};
+        for (size_t i = 0; i < n; ++i) {
+            const quint64 head = a[i].head;
+            for (int b = 0; b < 8; ++b)
+                ++counts[b][(head >> (8 * b)) & 0xFF];
+        }
+        if (m_spare.size() < n)
+            m_spare.resize(n);
+        Entry *in = a;
+        Entry *out = m_spare.data();
+        for (int b = 0; b < 8; ++b) {
+            std::array<quint32, 256> &starts = counts[b];
+            if (starts[(in[0].head >> (8 * b)) & 0xFF] == n)
+                continue;
+            quint32 sum = 0;
+            for (quint32 &c : starts)
+                sum += std::exchange(c, sum);
+            for (size_t i = 0; i < n; ++i)
+                out[starts[(in[i].head >> (8 * b)) & 0xFF]++] = in[i];
+            std::swap(in, out);
+        }
+        if (in != a)
+            std::copy(in, in + n, a);
+    }
 
     // How many bytes from offset on every key of a run shares: the run's next heads start after
     // them, so that a long shared stretch costs one pass rather than one per eight bytes.
@@ -216,13 +269,14 @@ private:
             if (k + kAhead < n)
                 prefetch(a[k + kAhead].key + offset);
             const size_t length = std::min<size_t>(shared, a[k].size > offset ? a[k].size - offset : 0);
-            shared = size_t(std::mismatch(first, first + length, a[k].key + offset).first - first);
+            shared = sharedLength(first, a[k].key + offset, length);
         }
         return shared;
     }
 
     std::vector<Entry> &m_all;
     std::vector<uchar> &m_same;
+    std::vector<Entry> m_spare;   // the radix sort's other half
 };
 
 // Ranks texts by their keys; equal keys share a rank.
