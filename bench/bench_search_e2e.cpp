@@ -1,6 +1,6 @@
 // A stock search from Enter in araedit to the rows painted in the grid, against the reference
 // server in-process searching a demo catalogue of MORVATEK_BENCH_ITEMS items (default 1,000,000)
-// with its real Pelvander; every query finds the full 1,000 rows. Each phase is timed where it
+// with its real search; every query finds the full 1,000 rows. Each phase is timed where it
 // happens and reported as a median (ms), so the slowest part shows:
 //   server    the same search run beside the call on the server's database (searchStock)
 //   decode    decoding a table of as many stock-shaped rows from its wire bytes (measured here)
@@ -107,6 +107,21 @@ void BM_SearchEnterToRows(benchmark::State &state)
     form.resize(1366, 768);
     form.show();
     StockListScreen &screen = *form.stockList;
+    // One untimed pass first, as a clerk's searches find the catalogue's pages in memory; its
+    // slowest search (pages read from disk) is reported apart as cold_ms.
+    double cold = 0;
+    for (const QString &query : kQueries) {
+        QSignalSpy finished(&screen, &StockListScreen::searchFinished);
+        form.araedit->setText(query);
+        QElapsedTimer timer;
+        timer.start();
+        screen.Ara();
+        if (!finished.wait(10000)) {
+            state.SkipWithError("search did not finish");
+            return;
+        }
+        cold = std::max(cold, ms(timer.nsecsElapsed()));
+    }
     std::vector<double> total, m_server, decode, transfer, connect, fill, display;
     int next = 0;
     for (auto _ : state) {
@@ -140,6 +155,7 @@ void BM_SearchEnterToRows(benchmark::State &state)
     }
     state.counters["enter_to_rows_ms"] = median(total);
     state.counters["enter_to_rows_p95_ms"] = p95(total);
+    state.counters["cold_ms"] = cold;
     state.counters["server_ms"] = median(m_server);
     state.counters["transfer_ms"] = median(transfer);
     state.counters["decode_ms"] = median(decode);
