@@ -107,35 +107,35 @@ void BM_SearchEnterToRows(benchmark::State &state)
     form.resize(1366, 768);
     form.show();
     StockListScreen &screen = *form.stockList;
-    // One untimed pass first, as a clerk's searches find the catalogue's pages in memory; its
-    // slowest search (pages read from disk) is reported apart as cold_ms.
-    double cold = 0;
-    for (const QString &query : kQueries) {
+    // Enter in araedit to the rows shown, in ms; below 0 when the search never finished.
+    const auto search = [&](const QString &query) {
         QSignalSpy finished(&screen, &StockListScreen::searchFinished);
         form.araedit->setText(query);
         QElapsedTimer timer;
         timer.start();
         screen.Ara();
-        if (!finished.wait(10000)) {
+        return finished.wait(10000) ? ms(timer.nsecsElapsed()) : -1.0;
+    };
+    // One untimed pass first, as a clerk's searches find the catalogue's pages in memory; its
+    // slowest search (pages read from disk) is reported apart as cold_ms.
+    double cold = 0;
+    for (const QString &query : kQueries) {
+        const double elapsed = search(query);
+        if (elapsed < 0) {
             state.SkipWithError("search did not finish");
             return;
         }
-        cold = std::max(cold, ms(timer.nsecsElapsed()));
+        cold = std::max(cold, elapsed);
     }
     std::vector<double> total, m_server, decode, transfer, connect, fill, display;
     int next = 0;
     for (auto _ : state) {
         const QString &query = kQueries[next++ % std::size(kQueries)];
-        QSignalSpy finished(&screen, &StockListScreen::searchFinished);
-        form.araedit->setText(query);
-        QElapsedTimer timer;
-        timer.start();
-        screen.Ara();
-        if (!finished.wait(10000)) {
+        const double elapsed = search(query);
+        if (elapsed < 0) {
             state.SkipWithError("search did not finish");
             return;
         }
-        const double elapsed = ms(timer.nsecsElapsed());
         state.SetIterationTime(elapsed / 1000.0);
         const LoadPhases &p = screen.lastPhases();
         const double decoded = decodeMs();

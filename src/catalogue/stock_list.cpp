@@ -27,14 +27,6 @@ namespace {
 constexpr int kWideWindow = 1152;
 const QString kStockListCaption = QStringLiteral("Stok Listesi");
 
-// The weights count the hidden columns too, so the shown ones would leave most of the grid empty
-// and their figures cut off: like the grid toolkit's automatic column width, the shown columns are
-// widened in proportion until they fill the grid. Hidden columns keep the rule's widths.
-void fillWidth(DataGrid &grid)
-{
-    grid.fillViewWidth(grid.columnIndex(u"ADI"), false);
-}
-
 } // namespace
 
 StockListScreen::StockListScreen(Session &session, TabHost &tabs, const StockListWidgets &widgets)
@@ -247,7 +239,11 @@ void StockListScreen::applyLayoutRule()
         header->resizeSection(grid.columnIndex(u"OZELKOD"), 60);
         header->resizeSection(priceCell, 150 - h);
     }
-    fillWidth(grid);
+    // The weights count the hidden columns too, so the shown ones would leave most of the grid
+    // empty and their figures cut off: like the grid toolkit's automatic column width, the shown
+    // columns are widened in proportion until they fill the grid. Hidden columns keep the rule's
+    // widths.
+    grid.fillViewWidth(grid.columnIndex(u"ADI"), false);
     grid.setUpdatesEnabled(true);
 }
 

@@ -121,13 +121,13 @@ std::unique_ptr<QTcpSocket> greeted(const TestServer &server, const QString &cli
 
 QString accountRequest(QTcpSocket &s)
 {
-    const wire::MethodSpec &spec = *wire::findMethod(QStringLiteral("MailGonserCari"));
+    const wire::MethodSpec &method = *wire::findMethod(QStringLiteral("MailGonserCari"));
     wire::Values inputs;
     for (int i = 0; i < 16; ++i)
         inputs.emplace_back(QString());
     try {
-        wire::writeFrame(s, wire::encodeRequest(spec, inputs), 2000);
-        wire::decodeReply(spec, wire::readFrame(s, 1 << 16, 3000));
+        wire::writeFrame(s, wire::encodeRequest(method, inputs), 2000);
+        wire::decodeReply(method, wire::readFrame(s, 1 << 16, 3000));
         return QStringLiteral("ok");
     } catch (const RemoteError &e) {
         return e.errorClass();
