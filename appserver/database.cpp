@@ -526,6 +526,9 @@ constexpr const char *kV22[] = {
 // Version 24: a catalogue load pauses the code table too; the search's rank index carries the text.
 constexpr const char *kV24[] = {MORVATEK_STOCK_CODES_PAUSABLE, MORVATEK_STOCK_RANK_TEXT_INDEX};
 
+// Version 25: the characters of the search texts, so that two-letter words are looked up too.
+constexpr const char *kV25[] = {MORVATEK_STOCK_CHARS_SCHEMA};
+
 constexpr Migration kMigrations[] = {
     {20, kV20, RunsOn::PostgreSQLOnly},
     {1, kV1},
@@ -543,6 +546,7 @@ constexpr Migration kMigrations[] = {
     {23, kStockCodesPostgres, RunsOn::PostgreSQLOnly},
     {22, kV22},
     {24, kV24, RunsOn::SQLiteOnly},
+    {25, kV25, RunsOn::SQLiteOnly},
 };
 
 } // namespace

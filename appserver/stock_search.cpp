@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlRecord>
+#include <algorithm>
 #include <span>
 
 namespace {
@@ -140,6 +141,39 @@ void collect(QSqlQuery &&q, TierMerge &merge)
     }
 }
 
+// Whether the table's ids (its first column) come in the order of `ids`; an item deleted since
+// the ids were found is simply missing.
+bool inOrder(const MemTable &table, const QList<qint64> &ids)
+{
+    qsizetype next = 0;
+    for (qsizetype row = 0; row < table.rowCount(); ++row) {
+        const qint64 id = table.intValue(row, 0);
+        while (next < ids.size() && ids.at(next) != id)
+            ++next;
+        if (next++ == ids.size())
+            return false;
+    }
+    return true;
+}
+
+// The items of `ids`, in that order. The join reads them in the array's order, as its outer loop
+// walks the array: sorting the rows to the same order would copy each whole row once more, about a
+// third of the time of a search. Should the order ever differ, the rows are read again, sorted.
+std::unique_ptr<MemTable> stockRows(QSqlDatabase &db, const QList<qint64> &ids, double discountRate)
+{
+    QStringList texts;
+    for (const qint64 id : ids)
+        texts.append(QString::number(id));
+    const QString array = u'[' % texts.join(u',') % u']';
+    const QString sql = kSelect % QStringLiteral(" FROM json_each(?) j CROSS JOIN stock_items s ON s.id = j.value");
+    QSqlQuery q = runQuery(db, sql, {array});
+    std::unique_ptr<MemTable> table = stockTable(q, kSearchColumns, discountRate);
+    if (inOrder(*table, ids))
+        return table;
+    QSqlQuery sorted = runQuery(db, sql % QStringLiteral(" ORDER BY j.key"), {array});
+    return stockTable(sorted, kSearchColumns, discountRate);
+}
+
 // The baseline: every row's text read and compared, ordered as the search orders.
 std::unique_ptr<MemTable> scanSearch(QSqlDatabase &db, const StockQuery &query, double discountRate)
 {
@@ -158,20 +192,67 @@ std::unique_ptr<MemTable> scanSearch(QSqlDatabase &db, const StockQuery &query, 
     return stockTable(q, kSearchColumns, discountRate);
 }
 
+// More distinct characters than this in the search texts make a two-letter word's lookup (two
+// trigrams per character) dearer than checking it on the candidates' text.
+constexpr qsizetype kMaxLookupCharacters = 96;
+
+// The characters of every search text (MORVATEK_STOCK_CHARS_KEY), each once; empty when they are
+// not known or too many to look a two-letter word up by them.
+QList<uint> textCharacters(QSqlDatabase &db)
+{
+    QSqlQuery q = runQuery(db, QStringLiteral("SELECT value FROM settings WHERE key = '" MORVATEK_STOCK_CHARS_KEY "'"));
+    if (!q.next())
+        return {};
+    QList<uint> characters = q.value(0).toString().toUcs4();
+    std::sort(characters.begin(), characters.end());
+    characters.erase(std::unique(characters.begin(), characters.end()), characters.end());
+    return characters.size() <= kMaxLookupCharacters ? characters : QList<uint>{};
+}
+
+// A two-letter word as the trigrams that hold it: it followed or preceded by any character of the
+// texts. In a text of three characters or more (any text holding a longer word too) the word
+// always sits in one of them, so the lookup finds exactly the texts that contain it.
+QString ftsPairLookup(const QString &word, const QList<uint> &characters)
+{
+    QStringList trigrams;
+    for (const uint c : characters) {
+        const char32_t code = c;
+        const QString other = QString::fromUcs4(&code, 1);
+        trigrams << ftsPhrase(word + other) << ftsPhrase(other + word);
+    }
+    trigrams.removeDuplicates();
+    return u'(' % trigrams.join(QStringLiteral(" OR ")) % u')';
+}
+
 // The matches of every word, in rank (name) order: the trigram index finds the items holding the
-// longer words, and the shorter ones, which it cannot look up, are checked on the text the rank
-// index carries (never the item's row). With no longer word at all, that index is read in order.
+// longer words, and two-letter ones by the trigrams around them. Shorter words, and every word when
+// the texts' characters are unknown, are checked on the text the rank index carries (never the
+// item's row). With no longer word at all, that index is read in order.
 QSqlQuery nameTier(QSqlDatabase &db, const StockQuery &query)
 {
-    QStringList indexed;
+    QStringList indexed, pairs;
     QString filter;
     QVariantList values;
     for (const QString &word : query.words) {
         if (trigramWord(word)) {
             indexed.append(word);
+        } else if (word.toUcs4().size() == 2) {
+            pairs.append(word);
         } else {
             filter += QStringLiteral(" AND instr(s.search_text, ?) > 0");
             values.append(word);
+        }
+    }
+    const QList<uint> characters = indexed.isEmpty() || pairs.isEmpty() ? QList<uint>{} : textCharacters(db);
+    QStringList lookups;
+    if (!indexed.isEmpty())
+        lookups.append(ftsQuery(indexed));
+    for (const QString &word : std::as_const(pairs)) {
+        if (characters.isEmpty()) {
+            filter += QStringLiteral(" AND instr(s.search_text, ?) > 0");
+            values.append(word);
+        } else {
+            lookups.append(ftsPairLookup(word, characters));
         }
     }
     values.append(kMaxSearchRows);
@@ -179,7 +260,7 @@ QSqlQuery nameTier(QSqlDatabase &db, const StockQuery &query)
         return runQuery(db, QStringLiteral("SELECT s.id FROM stock_items s WHERE s.search_rank IS NOT NULL") % filter
                                 % QStringLiteral(" ORDER BY s.search_rank LIMIT ?"),
                         values);
-    values.prepend(ftsQuery(indexed));
+    values.prepend(lookups.join(QStringLiteral(" AND ")));
     return runQuery(db, QStringLiteral("SELECT s.id FROM stock_search f JOIN stock_items s ON s.search_rank = f.rowid"
                                        " WHERE stock_search MATCH ?")
                             % filter % QStringLiteral(" ORDER BY f.rowid LIMIT ?"),
@@ -221,13 +302,7 @@ std::unique_ptr<MemTable> searchStock(QSqlDatabase &db, QStringView text, double
     if (!merge.full())
         collect(nameTier(db, query), merge);
 
-    QStringList ids;
-    for (const qint64 id : merge.ids())
-        ids.append(QString::number(id));
-    QSqlQuery q = runQuery(db, kSelect % QStringLiteral(" FROM json_each(?) j CROSS JOIN stock_items s ON s.id = j.value"
-                                                        " ORDER BY j.key"),
-                           {QString(u'[' % ids.join(u',') % u']')});
-    return stockTable(q, kSearchColumns, discountRate);
+    return stockRows(db, merge.ids(), discountRate);
 }
 
 // PostgreSQL's trigram index and code table keep themselves; only SQLite's are paused and rebuilt.

@@ -74,3 +74,26 @@
     "CREATE TRIGGER stock_search_renumber AFTER UPDATE OF search_rank ON stock_items WHEN "                       \
         MORVATEK_STOCK_SEARCH_LIVE " AND new.search_rank IS NULL BEGIN " MORVATEK_STOCK_SEARCH_EMPTY "; "         \
         MORVATEK_STOCK_RENUMBER "; " MORVATEK_STOCK_REFILL_EXCEPT("new.id") "; END"
+
+// Version 25 of the schema: every character that occurs in any item's search text, in settings.
+// The trigram index cannot look up a two-letter word, but every trigram holding it is the word with
+// one of these characters before or after it, so the word becomes a lookup of those trigrams. The
+// list only grows: an item bringing a character not yet in it appends its text from that character
+// on (repeats are harmless); deleting items leaves the list a superset, which is still exact.
+#define MORVATEK_STOCK_CHARS_KEY "stock_search_chars"
+#define MORVATEK_STOCK_CHARS_NOW "(SELECT value FROM settings WHERE key = '" MORVATEK_STOCK_CHARS_KEY "')"
+#define MORVATEK_STOCK_CHARS_ADD_NEW                                                                              \
+    " UPDATE settings SET value = value || ltrim(new.search_text, value) WHERE key = '"                           \
+    MORVATEK_STOCK_CHARS_KEY "';"
+// Each step adds the first character not yet listed of the first text that has one.
+#define MORVATEK_STOCK_CHARS_FILL                                                                                 \
+    "INSERT OR REPLACE INTO settings (key, value) SELECT '" MORVATEK_STOCK_CHARS_KEY "', chars FROM (WITH RECURSIVE" \
+    " a(chars) AS (SELECT '' UNION ALL SELECT chars || (SELECT substr(ltrim(search_text, chars), 1, 1)"           \
+    " FROM stock_items WHERE ltrim(search_text, chars) <> '' LIMIT 1) FROM a WHERE chars IS NOT NULL)"            \
+    " SELECT chars FROM a WHERE chars IS NOT NULL ORDER BY length(chars) DESC LIMIT 1)"
+#define MORVATEK_STOCK_CHARS_SCHEMA                                                                               \
+    MORVATEK_STOCK_CHARS_FILL,                                                                                    \
+    "CREATE TRIGGER stock_search_chars_insert AFTER INSERT ON stock_items WHEN ltrim(new.search_text, "          \
+        MORVATEK_STOCK_CHARS_NOW ") <> '' BEGIN" MORVATEK_STOCK_CHARS_ADD_NEW " END",                            \
+    "CREATE TRIGGER stock_search_chars_update AFTER UPDATE OF search_text ON stock_items WHEN"                    \
+        " ltrim(new.search_text, " MORVATEK_STOCK_CHARS_NOW ") <> '' BEGIN" MORVATEK_STOCK_CHARS_ADD_NEW " END"

@@ -5,6 +5,7 @@
 #include "search_text.h"
 #include "server/remote_error.h"
 #include "stock_search.h"
+#include "stock_search_schema.h"
 #include "support/temp_database.h"
 
 #include <QRandomGenerator>
@@ -26,6 +27,8 @@ constexpr Item kItems[] = {
     {6, "SS000006", "Amortisör Ön Sağ LİNEA 1.6", ""},
     {7, "DR000007", "Rot Başı FLUENCE 1.5", "Rot Ucu"},
     {8, "XX000008", "Disk FR000005 uyumlu", ""},
+    // "2ω" sits only between characters no other text has: found by its trigram "ω2ω" alone
+    {20, "XX000020", "Keçe Halkası", "Ω2Ω"},
 };
 
 void insertItem(QSqlDatabase &db, qint64 id, const QString &code, const QString &name, const QString &other = {})
@@ -77,6 +80,21 @@ bool ranksInNameOrder(QSqlDatabase &db)
 // refusals only, against the same expected ids.
 constexpr const char *kSQLiteOnly = "the ranked index is SQLite's";
 
+// The characters the search keeps for two-letter words cover every character of every text.
+bool charactersCovered(QSqlDatabase &db)
+{
+    QSqlQuery kept = runQuery(db, QStringLiteral("SELECT value FROM settings WHERE key = '" MORVATEK_STOCK_CHARS_KEY "'"));
+    if (!kept.next())
+        return false;
+    const QList<uint> known = kept.value(0).toString().toUcs4();
+    QSqlQuery q = runQuery(db, QStringLiteral("SELECT search_text FROM stock_items"));
+    while (q.next())
+        for (const uint c : q.value(0).toString().toUcs4())
+            if (!known.contains(c))
+                return false;
+    return true;
+}
+
 } // namespace
 
 class TestStockSearch : public QObject {
@@ -120,11 +138,20 @@ private slots:
         QTest::newRow("exact code, then in a name") << QStringLiteral("FR000005") << QList<qint64>{5, 8};
         QTest::newRow("code prefix by name") << QStringLiteral("FR00000") << QList<qint64>{1, 2, 5, 8};
         QTest::newRow("query syntax is text") << QStringLiteral("FREN\" OR \"ROT") << QList<qint64>{};
+        QTest::newRow("two letters, start of a word") << QStringLiteral("DISK UY") << QList<qint64>{8};
+        QTest::newRow("two letters, end of the text") << QStringLiteral("BALATA TA") << QList<qint64>{1, 2};
+        QTest::newRow("two letters among rare characters") << QStringLiteral("HALKA 2Ω") << QList<qint64>{20};
+        QTest::newRow("two letters, one character") << QStringLiteral("AMORTISOR ON H") << QList<qint64>{3};
+        QTest::newRow("two letters twice") << QStringLiteral("AMORTISOR ON SA") << QList<qint64>{3, 6};
+        QTest::newRow("two letters, quote") << QStringLiteral("FREN \"O") << QList<qint64>{};
     }
     void words()
     {
         QFETCH(QString, text);
         QFETCH(QList<qint64>, expected);
+        QCOMPARE(checkedSearch(m_small->db, text), expected);
+        // Without the list of characters, two-letter words are checked on each candidate's text.
+        runQuery(m_small->db, QStringLiteral("DELETE FROM settings WHERE key = '" MORVATEK_STOCK_CHARS_KEY "'"));
         QCOMPARE(checkedSearch(m_small->db, text), expected);
     }
 
@@ -168,6 +195,10 @@ private slots:
         QCOMPARE(checkedSearch(db, QStringLiteral("FLUENCE")), (QList<qint64>{}));
         runQuery(db, QStringLiteral("UPDATE stock_items SET id = 70 WHERE id = 7"));
         QCOMPARE(checkedSearch(db, QStringLiteral("YENI")), (QList<qint64>{70}));
+        // A character no text had before: two-letter words next to it are found at once.
+        runQuery(db, QStringLiteral("UPDATE stock_items SET search_text = 'rot ucu yeni ¤x¤' WHERE id = 70"));
+        QCOMPARE(checkedSearch(db, QStringLiteral("YENI X¤")), (QList<qint64>{70}));
+        QVERIFY(TestStorage::postgresRun() || charactersCovered(db));
         QVERIFY(ranksInNameOrder(db));
     }
 
@@ -204,9 +235,16 @@ private slots:
         options.bindThisWorkstation = false;
         seedDemo(t.db, options);
         QVERIFY(ranksInNameOrder(t.db));
+        QVERIFY(charactersCovered(t.db));
+        // As the schema's upgrade lists the characters of a catalogue already there.
+        runQuery(t.db, QStringLiteral("DELETE FROM settings WHERE key = '" MORVATEK_STOCK_CHARS_KEY "'"));
+        runQuery(t.db, QStringLiteral(MORVATEK_STOCK_CHARS_FILL));
+        QVERIFY(charactersCovered(t.db));
         QRandomGenerator rng(7);
         const auto pieces = [&] {
             QStringList out = {QStringLiteral("BALATA FREN"), QStringLiteral("ON AMORTISOR 1.6"),
+                               QStringLiteral("KAPI KOLU IC"), QStringLiteral("SZ 1.3"), QStringLiteral("17806"),
+                               QStringLiteral("12268"), QStringLiteral("ARKA ON"), QStringLiteral("FREN AR K"),
                                QStringLiteral("FL0001"), QStringLiteral("SZ00"), QStringLiteral("SAG ON"),
                                QStringLiteral("1.6 TDI GOLF"), QStringLiteral("A 1")};
             QSqlQuery q = runQuery(t.db, QStringLiteral("SELECT code, name FROM stock_items ORDER BY random() LIMIT 40"));
@@ -234,6 +272,7 @@ private slots:
             }
         });
         QVERIFY(ranksInNameOrder(t.db));
+        QVERIFY(charactersCovered(t.db));
         for (const QString &text : pieces() + QStringList{QStringLiteral("FREN BALATASI 1"), QStringLiteral("YN1")})
             if (searchKey(text).simplified().size() >= kMinSearchLength)
                 QVERIFY2(checkedSearch(t.db, text) != QList<qint64>{-1}, qPrintable(text));
