@@ -224,47 +224,80 @@ QString ftsPairLookup(const QString &word, const QList<uint> &characters)
     return u'(' % trigrams.join(QStringLiteral(" OR ")) % u')';
 }
 
-// The matches of every word, in rank (name) order: the trigram index finds the items holding the
-// longer words, and two-letter ones by the trigrams around them. Shorter words, and every word when
-// the texts' characters are unknown, are checked on the text the rank index carries (never the
-// item's row). With no longer word at all, that index is read in order.
-QSqlQuery nameTier(QSqlDatabase &db, const StockQuery &query)
+// Candidates of the longer words whose short words are checked on their text before two-letter
+// words are looked up instead: where those words are common (IC among door handles) the check
+// fills the result sooner than the lookup, where they are rare it bounds what the check costs.
+constexpr int kCheckedCandidates = 1000;
+
+// " AND instr(s.search_text, ?) > 0" for each word, its values appended to `values`.
+QString textChecks(const QStringList &words, QVariantList &values)
 {
-    QStringList indexed, pairs;
-    QString filter;
+    QString checks;
+    for (const QString &word : words) {
+        checks += QStringLiteral(" AND instr(s.search_text, ?) > 0");
+        values.append(word);
+    }
+    return checks;
+}
+
+// The matches of every word, in rank (name) order, into `merge`. The trigram index finds the items
+// holding the longer words; shorter words are checked on the text the rank index carries (never
+// the item's row). When the first kCheckedCandidates candidates do not fill the result, the rest
+// come from the index with the two-letter words looked up too. With no longer word at all, the rank
+// index is read in order.
+void collectNames(QSqlDatabase &db, const StockQuery &query, TierMerge &merge)
+{
+    QStringList indexed, pairs, singles;
+    for (const QString &word : query.words)
+        (trigramWord(word) ? indexed : word.toUcs4().size() == 2 ? pairs : singles).append(word);
     QVariantList values;
-    for (const QString &word : query.words) {
-        if (trigramWord(word)) {
-            indexed.append(word);
-        } else if (word.toUcs4().size() == 2) {
-            pairs.append(word);
-        } else {
-            filter += QStringLiteral(" AND instr(s.search_text, ?) > 0");
-            values.append(word);
-        }
+    if (indexed.isEmpty()) {
+        const QString checks = textChecks(pairs + singles, values);
+        values.append(kMaxSearchRows);
+        collect(runQuery(db, QStringLiteral("SELECT s.id FROM stock_items s WHERE s.search_rank IS NOT NULL") % checks
+                                 % QStringLiteral(" ORDER BY s.search_rank LIMIT ?"),
+                         values),
+                merge);
+        return;
     }
-    const QList<uint> characters = indexed.isEmpty() || pairs.isEmpty() ? QList<uint>{} : textCharacters(db);
-    QStringList lookups;
-    if (!indexed.isEmpty())
-        lookups.append(ftsQuery(indexed));
-    for (const QString &word : std::as_const(pairs)) {
-        if (characters.isEmpty()) {
-            filter += QStringLiteral(" AND instr(s.search_text, ?) > 0");
-            values.append(word);
-        } else {
-            lookups.append(ftsPairLookup(word, characters));
-        }
+    const QString candidates = QStringLiteral(" FROM stock_search f JOIN stock_items s ON s.search_rank = f.rowid"
+                                              " WHERE stock_search MATCH ?");
+    const QList<uint> characters = pairs.isEmpty() ? QList<uint>{} : textCharacters(db);
+    if (characters.isEmpty()) {
+        values.append(ftsQuery(indexed));
+        const QString checks = textChecks(pairs + singles, values);
+        values.append(kMaxSearchRows);
+        collect(runQuery(db, QStringLiteral("SELECT s.id") % candidates % checks % QStringLiteral(" ORDER BY f.rowid LIMIT ?"),
+                         values),
+                merge);
+        return;
     }
+    // Every candidate comes back, with whether its text holds the short words.
+    const QString checks = textChecks(pairs + singles, values);
+    values << ftsQuery(indexed) << kCheckedCandidates;
+    QSqlQuery first = runQuery(db, QStringLiteral("SELECT s.id, f.rowid, 1") % checks % candidates
+                                       % QStringLiteral(" ORDER BY f.rowid LIMIT ?"),
+                               values);
+    int walked = 0;
+    qint64 last = 0;
+    while (first.next()) {
+        ++walked;
+        last = first.value(1).toLongLong();
+        if (first.value(2).toBool() && !merge.add(first.value(0).toLongLong()))
+            return;
+    }
+    if (walked < kCheckedCandidates)
+        return;
+    QStringList lookups = {ftsQuery(indexed)};
+    for (const QString &word : std::as_const(pairs))
+        lookups.append(ftsPairLookup(word, characters));
+    values = {lookups.join(QStringLiteral(" AND ")), last};
+    const QString singleChecks = textChecks(singles, values);
     values.append(kMaxSearchRows);
-    if (indexed.isEmpty())
-        return runQuery(db, QStringLiteral("SELECT s.id FROM stock_items s WHERE s.search_rank IS NOT NULL") % filter
-                                % QStringLiteral(" ORDER BY s.search_rank LIMIT ?"),
-                        values);
-    values.prepend(lookups.join(QStringLiteral(" AND ")));
-    return runQuery(db, QStringLiteral("SELECT s.id FROM stock_search f JOIN stock_items s ON s.search_rank = f.rowid"
-                                       " WHERE stock_search MATCH ?")
-                            % filter % QStringLiteral(" ORDER BY f.rowid LIMIT ?"),
-                    values);
+    collect(runQuery(db, QStringLiteral("SELECT s.id") % candidates % QStringLiteral(" AND f.rowid > ?") % singleChecks
+                             % QStringLiteral(" ORDER BY f.rowid LIMIT ?"),
+                     values),
+            merge);
 }
 
 } // namespace
@@ -300,7 +333,7 @@ std::unique_ptr<MemTable> searchStock(QSqlDatabase &db, QStringView text, double
                          {query.key, query.key, kMaxSearchRows}),
                 merge);
     if (!merge.full())
-        collect(nameTier(db, query), merge);
+        collectNames(db, query, merge);
 
     return stockRows(db, merge.ids(), discountRate);
 }

@@ -223,6 +223,27 @@ private slots:
         QVERIFY(q.next() && q.value(0).toBool());
     }
 
+    // More candidates than the search checks one by one, the two-letter word rare among the first
+    // and common further on: the matches of both stretches, in name order.
+    void shortWordsAmongManyCandidates()
+    {
+        if (TestStorage::postgresRun())
+            QSKIP(kSQLiteOnly);
+        QSqlDatabase &db = m_small->db;
+        inTransaction(db, [&] {
+            for (int i = 1; i <= 1500; ++i)
+                insertItem(db, 1000 + i, QStringLiteral("KC%1").arg(i),
+                           i > 1400 ? QStringLiteral("Keçe Ön %1").arg(i)
+                           : i % 500  ? QStringLiteral("Keçe Arka %1").arg(i, 4, 10, QLatin1Char('0'))
+                                      : QStringLiteral("Keçe Arka %1 Ön").arg(i, 4, 10, QLatin1Char('0')));
+        });
+        const QList<qint64> found = checkedSearch(db, QStringLiteral("KECE ON"));
+        QCOMPARE(found.size(), 2 + 100);
+        QCOMPARE(found.first(), 1500);
+        QCOMPARE(checkedSearch(db, QStringLiteral("KECE ON 7")).size(), 19);
+        QCOMPARE(checkedSearch(db, QStringLiteral("ARKA KECE ON")), (QList<qint64>{1500, 2000}));
+    }
+
     // A demo catalogue, changed at random, and searched with pieces of its own texts.
     void catalogueAgreesWithScan()
     {
