@@ -40,14 +40,43 @@ constexpr const char *kCampaignColumns[] = {
     "ESKIFIYAT", "MALIYET"};
 
 // Every stored field under its wire name, plus the price inputs the computed columns need.
-const QString kSelect = QStringLiteral(
-    "SELECT s.id AS STOK_STOKNO, s.code AS BARKOD, s.name AS ADI, s.brand AS MARKA, s.model AS MODEL,"
-    " s.finish_code AS FINISHKOD, s.oem1 AS OEM1, s.oem2 AS OEM2, s.oem3 AS OEM3, s.oem4 AS OEM4,"
-    " s.oem_no AS OEMNO, s.maker_code AS URETICIKODU, s.other_name AS DIGERADI, s.dp_code AS DPKOD,"
-    " s.p_code AS PKOD, s.barcode AS BARKOD_BARKODNO, s.unit AS BIRIM, s.main_group AS ANAGRUP,"
-    " s.special_code AS OZELKOD, s.status AS DURUM, s.has_picture AS RESIM, s.is_new AS Y, s.campaign AS K,"
-    " s.quantity AS KALAN, s.vat_rate AS KDV, s.list_price AS LISTEFIYAT1, s.campaign_price AS KAMPFIYAT,"
-    " s.cost_price, s.cost_currency");
+struct Field {
+    const char *column, *name;
+    bool text;
+};
+constexpr Field kFields[] = {
+    {"id", "STOK_STOKNO", false},         {"code", "BARKOD", true},          {"name", "ADI", true},
+    {"brand", "MARKA", true},             {"model", "MODEL", true},          {"finish_code", "FINISHKOD", true},
+    {"oem1", "OEM1", true},               {"oem2", "OEM2", true},            {"oem3", "OEM3", true},
+    {"oem4", "OEM4", true},               {"oem_no", "OEMNO", true},         {"maker_code", "URETICIKODU", true},
+    {"other_name", "DIGERADI", true},     {"dp_code", "DPKOD", true},        {"p_code", "PKOD", true},
+    {"barcode", "BARKOD_BARKODNO", true}, {"unit", "BIRIM", true},           {"main_group", "ANAGRUP", true},
+    {"special_code", "OZELKOD", true},    {"status", "DURUM", false},        {"has_picture", "RESIM", false},
+    {"is_new", "Y", false},               {"campaign", "K", false},          {"quantity", "KALAN", false},
+    {"vat_rate", "KDV", false},           {"list_price", "LISTEFIYAT1", false},
+    {"campaign_price", "KAMPFIYAT", false}, {"cost_price", "cost_price", false},
+    {"cost_currency", "cost_currency", true},
+};
+
+// The SELECT list of kFields. SQLite hands text over as its stored UTF-8 bytes (a BLOB), which the
+// table takes as they are: read as text, the driver has every value converted to UTF-16 and the
+// table converts it back, which cost half the time of a search.
+QString selectFields(bool textAsBytes)
+{
+    QStringList fields;
+    for (const Field &f : kFields) {
+        const QString column = u"s." % QLatin1String(f.column);
+        fields.append((f.text && textAsBytes ? u"CAST(" % column % u" AS BLOB)" : column) % u" AS "
+                      % QLatin1String(f.name));
+    }
+    return u"SELECT " % fields.join(QStringLiteral(", "));
+}
+
+const QString &selectOf(QSqlDatabase &db)
+{
+    static const QString bytes = selectFields(true), texts = selectFields(false);
+    return backendOf(db) == Backend::SQLite ? bytes : texts;
+}
 
 // Columns not stored as such. The order quantities stay 0 until orders are kept per item.
 enum class Computed { None, Unit, Discount, Net, WithVat, OldPrice, Cost, Zero };
@@ -75,7 +104,7 @@ ColumnType wireType(const QString &name)
     return ints.contains(name) ? ColumnType::Int : reals.contains(name) ? ColumnType::Double : ColumnType::Text;
 }
 
-// Reads the rows of a query on kSelect into a table of `names`, priced for the account.
+// Reads the rows of a query on selectOf() into a table of `names`, priced for the account.
 std::unique_ptr<MemTable> stockTable(QSqlQuery &q, std::span<const char *const> names, double discountRate)
 {
     QList<ColumnDesc> columns;
@@ -104,7 +133,14 @@ std::unique_ptr<MemTable> stockTable(QSqlQuery &q, std::span<const char *const> 
                                               q.value(flag).toLongLong(), q.value(vat).toDouble(), discountRate);
         for (int col = 0; col < columns.size(); ++col) {
             switch (computed.at(col)) {
-            case Computed::None: table->setValue(row, col, q.value(source.at(col))); break;
+            case Computed::None: {
+                const QVariant value = q.value(source.at(col));
+                if (value.typeId() == QMetaType::QByteArray)
+                    table->setTextUtf8(row, col, value.toByteArray());
+                else
+                    table->setValue(row, col, value);
+                break;
+            }
             case Computed::Unit: table->setDouble(row, col, price.unit); break;
             case Computed::Discount: table->setDouble(row, col, price.discount); break;
             case Computed::Net: table->setDouble(row, col, price.net); break;
@@ -165,7 +201,7 @@ std::unique_ptr<MemTable> stockRows(QSqlDatabase &db, const QList<qint64> &ids, 
     for (const qint64 id : ids)
         texts.append(QString::number(id));
     const QString array = u'[' % texts.join(u',') % u']';
-    const QString sql = kSelect % QStringLiteral(" FROM json_each(?) j CROSS JOIN stock_items s ON s.id = j.value");
+    const QString sql = selectOf(db) % QStringLiteral(" FROM json_each(?) j CROSS JOIN stock_items s ON s.id = j.value");
     QSqlQuery q = runQuery(db, sql, {array});
     std::unique_ptr<MemTable> table = stockTable(q, kSearchColumns, discountRate);
     if (inOrder(*table, ids))
@@ -184,7 +220,7 @@ std::unique_ptr<MemTable> scanSearch(QSqlDatabase &db, const StockQuery &query, 
         values.append(likePattern(word));
     }
     values << query.key << int(query.key.size()) << query.key << kMaxSearchRows;
-    QSqlQuery q = runQuery(db, kSelect % QStringLiteral(" FROM stock_items s") % where
+    QSqlQuery q = runQuery(db, selectOf(db) % QStringLiteral(" FROM stock_items s") % where
                                    % QStringLiteral(" ORDER BY CASE WHEN lower(s.code) = ? THEN 0"
                                                     " WHEN substr(lower(s.code), 1, ?) = ? THEN 1 ELSE 2 END,"
                                                     " s.name, s.id LIMIT ?"),
@@ -314,7 +350,7 @@ std::unique_ptr<MemTable> searchStock(QSqlDatabase &db, QStringView text, double
 {
     const StockQuery query = parseStockQuery(text);
     if (backendOf(db) == Backend::PostgreSQL) {
-        QSqlQuery q = findStockOnPostgres(db, kSelect, query.key, kMaxSearchRows);
+        QSqlQuery q = findStockOnPostgres(db, selectOf(db), query.key, kMaxSearchRows);
         return stockTable(q, kSearchColumns, discountRate);
     }
     if (how == StockMatch::Scan)
@@ -376,7 +412,7 @@ double customerDiscount(QSqlDatabase &db, qint64 customerId)
 std::unique_ptr<MemTable> listStock(QSqlDatabase &db, StockList list, double discountRate)
 {
     const bool campaign = list == StockList::Campaign;
-    QSqlQuery q = runQuery(db, kSelect % QStringLiteral(" FROM stock_items s WHERE ")
+    QSqlQuery q = runQuery(db, selectOf(db) % QStringLiteral(" FROM stock_items s WHERE ")
                                    % (campaign ? QStringLiteral("s.campaign > 0") : QStringLiteral("s.is_new = 1"))
                                    % QStringLiteral(" ORDER BY s.name, s.id"));
     return campaign ? stockTable(q, kCampaignColumns, discountRate) : stockTable(q, kNewItemColumns, discountRate);
