@@ -60,7 +60,7 @@ constexpr Field kFields[] = {
 
 // The SELECT list of kFields. SQLite hands text over as its stored UTF-8 bytes (a BLOB), which the
 // table takes as they are: read as text, the driver has every value converted to UTF-16 and the
-// table converts it back, which cost half the time of a search.
+// table converts it back, which cost a quarter of the time of a search.
 QString selectFields(bool textAsBytes)
 {
     QStringList fields;
@@ -194,7 +194,7 @@ bool inOrder(const MemTable &table, const QList<qint64> &ids)
 
 // The items of `ids`, in that order. The join reads them in the array's order, as its outer loop
 // walks the array: sorting the rows to the same order would copy each whole row once more, about a
-// third of the time of a search. Should the order ever differ, the rows are read again, sorted.
+// tenth of the time of a search. Should the order ever differ, the rows are read again, sorted.
 std::unique_ptr<MemTable> stockRows(QSqlDatabase &db, const QList<qint64> &ids, double discountRate)
 {
     QStringList texts;

@@ -155,6 +155,18 @@ private slots:
         QCOMPARE(checkedSearch(m_small->db, text), expected);
     }
 
+    // The rows carry each item's texts as stored: Turkish letters, an empty other name.
+    void rowsCarryTheirTexts()
+    {
+        const std::unique_ptr<MemTable> t = searchStock(m_small->db, QStringLiteral("LINEA"), 0);
+        QCOMPARE(t->rowCount(), 1);
+        QCOMPARE(t->text(0, t->columnIndex(u"ADI")), QStringLiteral("Amortisör Ön Sağ LİNEA 1.6"));
+        QCOMPARE(t->text(0, t->columnIndex(u"BARKOD")), QStringLiteral("SS000006"));
+        QCOMPARE(t->text(0, t->columnIndex(u"BIRIM")), QStringLiteral("ADET"));
+        QVERIFY(!t->isNull(0, t->columnIndex(u"DIGERADI")));
+        QCOMPARE(t->text(0, t->columnIndex(u"DIGERADI")), QString());
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QString>("text");
