@@ -10,6 +10,7 @@
 // baseline is the same query with the planner's index scans turned off.
 //   MORVATEK_BENCH_KEEP=/path/file.sqlite   keep the seeded catalogue there for the next run
 //   MORVATEK_BENCH_REBUILD=1                also time a rebuild of the index (the seed built it)
+//   --benchmark_filter=Index                the index alone (the scan takes 2 s a query at 5,000,000)
 #include "database.h"
 #include "demo_catalogue.h"
 #include "demo_seed.h"
