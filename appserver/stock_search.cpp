@@ -276,43 +276,38 @@ QString textChecks(const QStringList &words, QVariantList &values)
     return checks;
 }
 
-// The matches of every word, in rank (name) order, into `merge`. The trigram index finds the items
-// holding the longer words; shorter words are checked on the text the rank index carries (never
-// the item's row). When the first kCheckedCandidates candidates do not fill the result, the rest
-// come from the index with the two-letter words looked up too. With no longer word at all, the rank
-// index is read in order.
+// The matches of every word, in rank (name) order, into `merge`. The candidates are the items the
+// trigram index finds holding the longer words, or with no longer word every ranked item, read
+// from the rank index. Shorter words are checked on the text the rank index carries (never the
+// item's row). When the first kCheckedCandidates candidates do not fill the result, the rest come
+// from the trigram index with the two-letter words looked up too.
 void collectNames(QSqlDatabase &db, const StockQuery &query, TierMerge &merge)
 {
     QStringList indexed, pairs, singles;
     for (const QString &word : query.words)
         (trigramWord(word) ? indexed : word.toUcs4().size() == 2 ? pairs : singles).append(word);
-    QVariantList values;
-    if (indexed.isEmpty()) {
-        const QString checks = textChecks(pairs + singles, values);
-        values.append(kMaxSearchRows);
-        collect(runQuery(db, QStringLiteral("SELECT s.id FROM stock_items s WHERE s.search_rank IS NOT NULL") % checks
-                                 % QStringLiteral(" ORDER BY s.search_rank LIMIT ?"),
-                         values),
-                merge);
-        return;
-    }
-    const QString candidates = QStringLiteral(" FROM stock_search f JOIN stock_items s ON s.search_rank = f.rowid"
-                                              " WHERE stock_search MATCH ?");
-    const QList<uint> characters = pairs.isEmpty() ? QList<uint>{} : textCharacters(db);
+    const QString lookup = QStringLiteral(" FROM stock_search f JOIN stock_items s ON s.search_rank = f.rowid"
+                                          " WHERE stock_search MATCH ?");
+    const QString source = indexed.isEmpty() ? QStringLiteral(" FROM stock_items s WHERE s.search_rank IS NOT NULL")
+                                             : lookup;
+    const QString rank = indexed.isEmpty() ? QStringLiteral("s.search_rank") : QStringLiteral("f.rowid");
+    const QVariantList sourceValues = indexed.isEmpty() ? QVariantList{} : QVariantList{ftsQuery(indexed)};
+    // A text too short for any trigram holds two short words only if each has one letter; a lone
+    // word of two letters (a surrogate pair making up the three) could be such a text.
+    const bool lookUpPairs = !pairs.isEmpty() && (!indexed.isEmpty() || query.words.size() >= 2);
+    const QList<uint> characters = lookUpPairs ? textCharacters(db) : QList<uint>{};
+    QVariantList values = sourceValues;
     if (characters.isEmpty()) {
-        values.append(ftsQuery(indexed));
         const QString checks = textChecks(pairs + singles, values);
         values.append(kMaxSearchRows);
-        collect(runQuery(db, QStringLiteral("SELECT s.id") % candidates % checks % QStringLiteral(" ORDER BY f.rowid LIMIT ?"),
-                         values),
-                merge);
+        collect(runQuery(db, u"SELECT s.id" % source % checks % u" ORDER BY " % rank % u" LIMIT ?", values), merge);
         return;
     }
     // Every candidate comes back, with whether its text holds the short words.
+    values.clear();
     const QString checks = textChecks(pairs + singles, values);
-    values << ftsQuery(indexed) << kCheckedCandidates;
-    QSqlQuery first = runQuery(db, QStringLiteral("SELECT s.id, f.rowid, 1") % checks % candidates
-                                       % QStringLiteral(" ORDER BY f.rowid LIMIT ?"),
+    values << sourceValues << kCheckedCandidates;
+    QSqlQuery first = runQuery(db, u"SELECT s.id, " % rank % u", 1" % checks % source % u" ORDER BY " % rank % u" LIMIT ?",
                                values);
     int walked = 0;
     qint64 last = 0;
@@ -324,15 +319,15 @@ void collectNames(QSqlDatabase &db, const StockQuery &query, TierMerge &merge)
     }
     if (walked < kCheckedCandidates)
         return;
-    QStringList lookups = {ftsQuery(indexed)};
+    QStringList lookups;
+    if (!indexed.isEmpty())
+        lookups.append(ftsQuery(indexed));
     for (const QString &word : std::as_const(pairs))
         lookups.append(ftsPairLookup(word, characters));
     values = {lookups.join(QStringLiteral(" AND ")), last};
     const QString singleChecks = textChecks(singles, values);
     values.append(kMaxSearchRows);
-    collect(runQuery(db, QStringLiteral("SELECT s.id") % candidates % QStringLiteral(" AND f.rowid > ?") % singleChecks
-                             % QStringLiteral(" ORDER BY f.rowid LIMIT ?"),
-                     values),
+    collect(runQuery(db, u"SELECT s.id" % lookup % u" AND f.rowid > ?" % singleChecks % u" ORDER BY f.rowid LIMIT ?", values),
             merge);
 }
 

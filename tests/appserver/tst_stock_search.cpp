@@ -254,6 +254,8 @@ private slots:
         QCOMPARE(found.first(), 1500);
         QCOMPARE(checkedSearch(db, QStringLiteral("KECE ON 7")).size(), 19);
         QCOMPARE(checkedSearch(db, QStringLiteral("ARKA KECE ON")), (QList<qint64>{1500, 2000}));
+        // No longer word: the candidates are every item, by name.
+        QCOMPARE(checkedSearch(db, QStringLiteral("ON 9")).size(), 19);
     }
 
     // A demo catalogue, changed at random, and searched with pieces of its own texts.
