@@ -141,6 +141,12 @@ double round2(double value)
 {
     if (!std::isfinite(value))
         return value;
+    // Below 10^10 the binary product is within 10^-4 of the 15 digits' product, so a value whose
+    // cents are not that near a tie rounds to the same integer, and n / 100 is the double the
+    // digits read back to. Only near-ties need the digits: a priced list calls this for every cell.
+    const double cents = value * 100;
+    if (std::fabs(cents) < 1e10 && std::fabs(std::fabs(cents - std::trunc(cents)) - 0.5) > 1e-3)
+        return std::round(cents) / 100 + 0.0;   // + 0.0: a negative value rounding to zero is 0
     const RoundedDigits r = roundDigits(value, 2);
     const std::string text = (r.negative ? "-" : "") + (r.integer.empty() ? std::string("0") : r.integer) + '.'
         + r.fraction;

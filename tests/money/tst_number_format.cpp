@@ -1,6 +1,7 @@
 #include "money/number_format.h"
 
 #include <QTest>
+#include <cmath>
 
 namespace {
 const QLocale english(QLocale::English, QLocale::UnitedStates);
@@ -18,6 +19,7 @@ private slots:
     void round2();
     void round2IsTheFormattedTextReadBack_data();
     void round2IsTheFormattedTextReadBack();
+    void round2AgreesWithTheTextOnPricesAndTies();
     void parse_data();
     void parse();
 };
@@ -140,6 +142,23 @@ void TestNumberFormat::round2IsTheFormattedTextReadBack()
         const std::optional<double> back = numfmt::parse(text, locale);
         QVERIFY2(back, qPrintable(text));
         QCOMPARE(*back, numfmt::round2(value));
+    }
+}
+
+// Prices, their VAT and discounts, and values a hair either side of a tie, against the written rule.
+void TestNumberFormat::round2AgreesWithTheTextOnPricesAndTies()
+{
+    for (int cents = -200000; cents <= 2000000; cents += 17) {
+        const double price = cents / 100.0;
+        for (const double v : {price, price * 1.18, price * 0.85, price * 1.2 * 0.9, price / 3 + 0.005,
+                               std::nextafter(price + 0.005, 0.0), std::nextafter(price + 0.005, 1e300),
+                               price * 1000 + 0.0049, price * 4999.5}) {
+            QString text = numfmt::formatPattern(v, u"0.00", english);
+            const std::optional<double> back = numfmt::parse(text, english);
+            const double rounded = numfmt::round2(v);
+            QVERIFY2(back && *back == rounded && std::signbit(*back) == std::signbit(rounded),
+                     qPrintable(QString::number(v, 'g', 17) + u" -> " + text));
+        }
     }
 }
 
