@@ -143,7 +143,24 @@ void PeerConnection::arm(int ms, const char *why)
     m_deadline.start(ms);
 }
 
+// An answer given at once comes back while its frame is still being read: the next frame is then
+// read by another pass of this loop rather than by recursion, which a peer could drive as deep as
+// the requests it sends.
 void PeerConnection::readFrames()
+{
+    if (m_reading) {
+        m_readAgain = true;
+        return;
+    }
+    m_reading = true;
+    do {
+        m_readAgain = false;
+        readAvailableFrames();
+    } while (m_readAgain && m_stage != Stage::Ended);
+    m_reading = false;
+}
+
+void PeerConnection::readAvailableFrames()
 {
     if (m_stage == Stage::ProxyHeader) {
         readProxyHeader();
@@ -325,6 +342,8 @@ void PeerConnection::send(const QByteArray &head, const QByteArray &tail, qint64
     m_socket->write(head);
     if (!tail.isEmpty())
         m_socket->write(tail);
+    // Out now rather than on the event loop's next turn, which costs a poll and a wake-up more.
+    m_socket->flush();
 }
 
 void PeerConnection::closeAfterSending()

@@ -71,6 +71,7 @@ private:
     void readProxyHeader();
     void beginAfterHandshake();
     void readFrames();
+    void readAvailableFrames();
     void frameComplete();
     bool takeBufferedRequest(QByteArray &frame);
     // One frame: head, tail, and room for streamLength bytes that pumpStream sends after them.
@@ -95,6 +96,8 @@ private:
     QByteArray m_header;
     qint64 m_needed = -1;        // payload length of the frame being read; -1 while reading its header
     QByteArray m_frame;
+    bool m_reading = false;      // inside readFrames(): an answer given at once asks for another pass
+    bool m_readAgain = false;
     bool m_waitsForSlot = false;
     bool m_holdsSlot = false;
     std::optional<Caller> m_caller;
