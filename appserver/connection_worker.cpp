@@ -65,14 +65,22 @@ std::variant<wire::Identity, WorkerAnswer> readHello(const QByteArray &frame, co
     }
 }
 
-WorkerAnswer greeting(AdmittedHello admitted)
+QByteArray encodedGreeting(const HelloLogin &login)
 {
-    WorkerAnswer answer;
     wire::Hello reply;
     reply.server = QStringLiteral("morvatek-server");
-    reply.session = admitted.login.newToken;
-    reply.refusal = admitted.login.refusal;
-    answer.head = wire::encodeHello(reply);
+    reply.session = login.newToken;
+    reply.refusal = login.refusal;
+    return wire::encodeHello(reply);
+}
+
+WorkerAnswer greeting(AdmittedHello admitted)
+{
+    // Most hellos get the same answer: it is encoded once.
+    static const QByteArray plain = encodedGreeting({});
+    WorkerAnswer answer;
+    const bool same = admitted.login.newToken.isEmpty() && admitted.login.refusal.isEmpty();
+    answer.head = same ? plain : encodedGreeting(admitted.login);
     answer.caller = std::move(admitted.caller);
     answer.login = std::move(admitted.login);
     return answer;
