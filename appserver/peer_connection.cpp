@@ -377,7 +377,9 @@ void PeerConnection::transmit(QByteArray bytes)
 void PeerConnection::closeAfterSending()
 {
     m_stage = Stage::Closing;
-    readFrames();
+    // Dropped here rather than through readFrames(), which an answer given at once would only
+    // schedule: they must be gone before the close (see readAvailableFrames).
+    m_socket->skip(m_socket->bytesAvailable());
     arm(m_host.config().ioTimeoutMs, "answer not taken in time, closed");
     m_socket->disconnectFromHost();
 }
