@@ -43,6 +43,16 @@ WorkerAnswer answerRequest(const ServingContext &serving, const std::optional<Ca
 WorkerAnswer answerHelloAndRequest(const ServingContext &serving, const QByteArray &hello, QByteArray request,
                                    const QString &peer, const QString &address);
 
+// The same answers given at once on the I/O thread, when they need neither the database nor anything
+// that may wait: a hello that names nobody (or one refused for its protocol), and a small request
+// for a method the registry marks immediate. Empty when the frame must go to a worker.
+constexpr qsizetype kAtOnceRequestBytes = 4096;
+std::optional<WorkerAnswer> answerHelloAtOnce(const QByteArray &frame, const QString &peer);
+std::optional<WorkerAnswer> answerRequestAtOnce(const ServingContext &serving, const std::optional<Caller> &caller,
+                                                const HelloLogin &login, const QByteArray &frame, const QString &peer);
+std::optional<WorkerAnswer> answerHelloAndRequestAtOnce(const ServingContext &serving, const QByteArray &hello,
+                                                        const QByteArray &request, const QString &peer);
+
 // Methods a caller may use before login whose every call costs the server (or a user) something:
 // limited per address.
 bool isRateLimited(const wire::MethodSpec &method);

@@ -8,6 +8,16 @@ Q_LOGGING_CATEGORY(lcDispatch, "morvatek.server.dispatch")
 void MethodRegistry::put(wire::MethodId id, MethodHandler handler)
 {
     m_handlers[std::size_t(id)] = std::move(handler);
+    m_immediate.reset(std::size_t(id));
+}
+
+void MethodRegistry::markImmediate(wire::MethodId id)
+{
+    // The I/O thread knows no caller to check a rule against and has no database to check it with.
+    const wire::MethodSpec &method = wire::methodSpec(id);
+    if (method.access != wire::Access::Open)
+        qFatal("%s is not an OPEN method: it cannot be answered on the I/O thread", method.name);
+    m_immediate.set(std::size_t(id));
 }
 
 void MethodRegistry::dispatch(CallContext &ctx, const wire::MethodSpec &method, wire::Values &values) const

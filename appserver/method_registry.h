@@ -3,6 +3,7 @@
 #include "method_args.h"
 
 #include <array>
+#include <bitset>
 #include <functional>
 
 // A handler as the dispatcher calls it: `values` holds one entry per parameter slot in declaration
@@ -24,6 +25,10 @@ public:
     // The method is known from the argument type at compile time; a later handler for the same
     // method replaces the earlier one.
     template <class Handler> void add(Handler handler);
+    // As add(), for an OPEN method the server answers on its I/O thread, without a worker's hand-over:
+    // its handler must neither touch the database (it gets no connection) nor wait on anything.
+    template <class Handler> void addImmediate(Handler handler);
+    bool isImmediate(const wire::MethodSpec &method) const { return m_immediate.test(std::size_t(method.index)); }
 
     // Checks the method's access rule, runs its handler and checks a customer method resolved its
     // customer. Throws RemoteError; NotSupported when the method has no handler.
@@ -31,7 +36,9 @@ public:
 
 private:
     void put(wire::MethodId id, MethodHandler handler);
+    void markImmediate(wire::MethodId id);
     std::array<MethodHandler, std::size_t(wire::MethodId::Count)> m_handlers;
+    std::bitset<std::size_t(wire::MethodId::Count)> m_immediate;
 };
 
 template <class Handler> void MethodRegistry::add(Handler handler)
@@ -53,4 +60,10 @@ template <class Handler> void MethodRegistry::add(Handler handler)
             ++slot;
         });
     });
+}
+
+template <class Handler> void MethodRegistry::addImmediate(Handler handler)
+{
+    add(std::move(handler));
+    markImmediate(rpc::detail::HandlerArgs<Handler>::type::kId);
 }

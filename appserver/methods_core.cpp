@@ -110,8 +110,8 @@ QString reverseByCharacters(const QString &text)
 
 void registerCoreMethods(MethodRegistry &registry)
 {
-    registry.add([](CallContext &, rpc::EchoString &args) { args.result = args.Value; });
-    registry.add([](CallContext &, rpc::ReverseString &args) { args.result = reverseByCharacters(args.Value); });
+    registry.addImmediate([](CallContext &, rpc::EchoString &args) { args.result = args.Value; });
+    registry.addImmediate([](CallContext &, rpc::ReverseString &args) { args.result = reverseByCharacters(args.Value); });
     registry.add(buyukGetir);
     registry.add(cikisGonder);
 }

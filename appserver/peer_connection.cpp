@@ -5,6 +5,11 @@
 
 #include <QSslSocket>
 #include <QtEndian>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
 
 namespace {
 constexpr qint64 kMaxHelloBytes = 64 * 1024;
@@ -28,6 +33,7 @@ PeerConnection::PeerConnection(quint64 id, std::unique_ptr<QTcpSocket> socket, P
     m_address = m_socket->peerAddress().toString();
     m_loopback = m_socket->peerAddress().isLoopback();
     m_peer = m_address + QLatin1Char(':') + QString::number(m_socket->peerPort());
+    m_secure = qobject_cast<QSslSocket *>(m_socket.get()) != nullptr;
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_socket->setReadBufferSize(kSocketReadBuffer);
     m_deadline.setSingleShot(true);
@@ -129,7 +135,7 @@ void PeerConnection::beginAfterHandshake()
     if (m_stage != Stage::Handshake)
         return;
     if (!m_refusal.isEmpty()) {
-        send(m_refusal);
+        transmit(framed(m_refusal));
         closeAfterSending();
         return;
     }
@@ -143,7 +149,24 @@ void PeerConnection::arm(int ms, const char *why)
     m_deadline.start(ms);
 }
 
+// An answer given at once comes back while its frame is still being read: the next frame is then
+// read by another pass of this loop rather than by recursion, which a peer could drive as deep as
+// the requests it sends.
 void PeerConnection::readFrames()
+{
+    if (m_reading) {
+        m_readAgain = true;
+        return;
+    }
+    m_reading = true;
+    do {
+        m_readAgain = false;
+        readAvailableFrames();
+    } while (m_readAgain && m_stage != Stage::Ended);
+    m_reading = false;
+}
+
+void PeerConnection::readAvailableFrames()
 {
     if (m_stage == Stage::ProxyHeader) {
         readProxyHeader();
@@ -172,10 +195,10 @@ void PeerConnection::readFrames()
             m_header.clear();
             if (length > limit) {
                 qWarning("connection %s: frame of %lld bytes refused", qPrintable(m_peer), length);
-                send(wire::encodeError(QStringLiteral("ProtocolError"),
-                                       QStringLiteral("Gelen ileti izin verilen boyutu aşıyor (%1 bayt, sınır %2 bayt).")
-                                           .arg(length)
-                                           .arg(limit)));
+                transmit(framed(wire::encodeError(QStringLiteral("ProtocolError"),
+                                                  QStringLiteral("Gelen ileti izin verilen boyutu aşıyor (%1 bayt, sınır %2 bayt).")
+                                                      .arg(length)
+                                                      .arg(limit))));
                 closeAfterSending();
                 return;
             }
@@ -258,11 +281,14 @@ void PeerConnection::deliver(WorkerAnswer answer)
         m_caller = std::move(answer.caller);
     if (answer.login)
         m_login = std::move(*answer.login);
+    // The hello's answer and the reply's frame leave in one write.
+    QByteArray out;
     if (!answer.helloHead.isEmpty())
-        send(answer.helloHead);
+        out = framed(answer.helloHead);
     if (answer.tailSource) {
         // The frame announces the whole stream; its bytes follow as the peer takes them.
-        send(answer.head, {}, answer.tailLength);
+        out += framed(answer.head, answer.tailLength);
+        transmit(std::move(out));
         m_stream = std::move(answer.tailSource);
         m_streamLeft = answer.tailLength;
         m_closeAfterStream = answer.close;
@@ -273,7 +299,10 @@ void PeerConnection::deliver(WorkerAnswer answer)
         return;
     }
     if (!answer.head.isEmpty())
-        send(answer.head, answer.tail);
+        out += framed(answer.head, answer.tail.size());
+    transmit(std::move(out));
+    if (!answer.tail.isEmpty())
+        m_socket->write(answer.tail);
     const bool close = answer.close;
     answer = {};
     answered(close);
@@ -317,20 +346,40 @@ void PeerConnection::pumpStream()
     answered(m_closeAfterStream);
 }
 
-void PeerConnection::send(const QByteArray &head, const QByteArray &tail, qint64 streamLength)
+QByteArray PeerConnection::framed(const QByteArray &head, qint64 more)
 {
-    QByteArray header(wire::kFrameHeaderBytes, Qt::Uninitialized);
-    qToBigEndian<quint32>(quint32(head.size() + tail.size() + streamLength), header.data());
-    m_socket->write(header);
-    m_socket->write(head);
-    if (!tail.isEmpty())
-        m_socket->write(tail);
+    QByteArray frame(wire::kFrameHeaderBytes + head.size(), Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(head.size() + more), frame.data());
+    std::memcpy(frame.data() + wire::kFrameHeaderBytes, head.constData(), size_t(head.size()));
+    return frame;
+}
+
+// Out at once when nothing waits before it: on a plain socket straight to the kernel. Through the
+// socket's buffer every answer would switch its write notifier on and off again, and each switch
+// costs the event loop a wake-up and another turn.
+void PeerConnection::transmit(QByteArray bytes)
+{
+    if (bytes.isEmpty())
+        return;
+#ifdef Q_OS_UNIX
+    if (!m_secure && m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState) {
+        const ssize_t n = ::send(int(m_socket->socketDescriptor()), bytes.constData(), size_t(bytes.size()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n == bytes.size())
+            return;
+        if (n > 0)
+            bytes.remove(0, n);   // the rest goes through the socket, which reports any error
+    }
+#endif
+    m_socket->write(bytes);
 }
 
 void PeerConnection::closeAfterSending()
 {
     m_stage = Stage::Closing;
-    readFrames();
+    // Dropped here rather than through readFrames(), which an answer given at once would only
+    // schedule: they must be gone before the close (see readAvailableFrames).
+    m_socket->skip(m_socket->bytesAvailable());
     arm(m_host.config().ioTimeoutMs, "answer not taken in time, closed");
     m_socket->disconnectFromHost();
 }

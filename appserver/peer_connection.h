@@ -71,10 +71,12 @@ private:
     void readProxyHeader();
     void beginAfterHandshake();
     void readFrames();
+    void readAvailableFrames();
     void frameComplete();
     bool takeBufferedRequest(QByteArray &frame);
-    // One frame: head, tail, and room for streamLength bytes that pumpStream sends after them.
-    void send(const QByteArray &head, const QByteArray &tail = {}, qint64 streamLength = 0);
+    // A frame's header and head, announcing `more` bytes that follow them (a tail or a stream).
+    static QByteArray framed(const QByteArray &head, qint64 more = 0);
+    void transmit(QByteArray bytes);
     void closeAfterSending();
     void pumpStream();
     void answered(bool close);
@@ -91,10 +93,13 @@ private:
     bool m_admitted = false;
     bool m_awaitingHeader = false;
     bool m_loopback = false;
+    bool m_secure = false;       // a TLS socket: every byte goes through it
     QByteArray m_refusal;        // when refusing: the error sent once the handshake is done
     QByteArray m_header;
     qint64 m_needed = -1;        // payload length of the frame being read; -1 while reading its header
     QByteArray m_frame;
+    bool m_reading = false;      // inside readFrames(): an answer given at once asks for another pass
+    bool m_readAgain = false;
     bool m_waitsForSlot = false;
     bool m_holdsSlot = false;
     std::optional<Caller> m_caller;

@@ -80,13 +80,19 @@ public:
     const ServerConfig &config() const override { return m_config; }
     const ServerTls &tls() const override { return m_tls; }
 
+    // What needs neither the database nor a wait is answered here: a hand-over to a worker and back
+    // costs more than the work.
     void runHello(PeerConnection &c, QByteArray frame) override
     {
+        if (std::optional<WorkerAnswer> answer = answerHelloAtOnce(frame, c.peer()))
+            return c.deliver(std::move(*answer));
         submit(c.id(), [this, frame = std::move(frame), peer = c.peer()] { return answerHello(m_config, frame, peer); });
     }
 
     void runRequest(PeerConnection &c, QByteArray frame) override
     {
+        if (std::optional<WorkerAnswer> answer = answerRequestAtOnce(m_serving, c.caller(), c.login(), frame, c.peer()))
+            return c.deliver(std::move(*answer));
         submit(c.id(), [this, frame = std::move(frame), caller = c.caller(), login = c.login(), peer = c.peer(),
                         address = c.address()]() mutable {
             return answerRequest(m_serving, caller, login, std::move(frame), peer, address);
@@ -95,6 +101,8 @@ public:
 
     void runHelloAndRequest(PeerConnection &c, QByteArray hello, QByteArray request) override
     {
+        if (std::optional<WorkerAnswer> answer = answerHelloAndRequestAtOnce(m_serving, hello, request, c.peer()))
+            return c.deliver(std::move(*answer));
         submit(c.id(), [this, hello = std::move(hello), request = std::move(request), peer = c.peer(),
                         address = c.address()]() mutable {
             return answerHelloAndRequest(m_serving, hello, std::move(request), peer, address);

@@ -129,13 +129,24 @@ void endSession(QSqlDatabase &db, const QByteArray &hash)
         runQuery(db, QStringLiteral("DELETE FROM sessions WHERE token_hash = ?"), {hash});
 }
 
+bool helloNeedsDatabase(const wire::Identity &identity)
+{
+    return !identity.token.isEmpty() || (!identity.computerId.isEmpty() && !identity.userName.isEmpty());
+}
+
+AdmittedHello anonymousHello(const wire::Identity &identity)
+{
+    AdmittedHello admitted;
+    admitted.login.computerId = identity.computerId;
+    return admitted;
+}
+
 AdmittedHello admitHello(QSqlDatabase &db, const ServerConfig &config, const wire::Identity &identity)
 {
     if (!identity.token.isEmpty())
         return bySession(db, config, identity);
-    AdmittedHello admitted;
-    admitted.login.computerId = identity.computerId;
-    if (identity.computerId.isEmpty() || identity.userName.isEmpty())
+    AdmittedHello admitted = anonymousHello(identity);
+    if (!helloNeedsDatabase(identity))
         return admitted;
     if (QString refusal = throttleRefusal(db, config, identity); !refusal.isEmpty()) {
         admitted.login.outcome = HelloLogin::Outcome::Throttled;

@@ -13,6 +13,10 @@ struct AdmittedHello {
     HelloLogin login;
 };
 
+// A hello that names neither a session nor a user and password: it is admitted without the database.
+bool helloNeedsDatabase(const wire::Identity &identity);
+AdmittedHello anonymousHello(const wire::Identity &identity);
+
 // Throws RemoteError when the database fails.
 AdmittedHello admitHello(QSqlDatabase &db, const ServerConfig &config, const wire::Identity &identity);
 

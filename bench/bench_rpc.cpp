@@ -2,6 +2,7 @@
 // client that waits for the hello's answer, HTTP/1.1 with one request per connection, and a plain
 // socket echo; streams against a plain socket copy.
 //   bench_rpc --benchmark_counters_tabular=true
+#include "methods_core.h"
 #include "rpc_server.h"
 #include "server/frame.h"
 #include "server/server_methods.h"
@@ -17,6 +18,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 namespace {
 
@@ -39,7 +41,7 @@ public:
         config.databasePath = m_dir.filePath(QStringLiteral("bench.sqlite"));
         config.maxConnectionsPerAddress = 1000;
         MethodRegistry r;
-        r.add([](CallContext &, rpc::EchoString &args) { args.result = args.Value; });
+        registerCoreMethods(r);
         if (fromFile) {
             const QString path = m_dir.filePath(QStringLiteral("document.bin"));
             QFile file(path);
@@ -168,12 +170,40 @@ ConnectionSettings localSettings(quint16 port)
     return s;
 }
 
+// Processor time of the whole process (clients and servers) per operation: under a shared machine's
+// load the rate swings, while this stays put. Thread 0 reads the clock around the timed loop.
+class ProcessCpu {
+public:
+    explicit ProcessCpu(benchmark::State &state) : m_state(state)
+    {
+        if (m_state.thread_index() == 0)
+            m_start = now();
+    }
+    ~ProcessCpu()
+    {
+        // The other threads add 0; the sum over threads is divided by every thread's iterations.
+        const double us = m_state.thread_index() == 0 ? (now() - m_start) * 1e6 : 0.0;
+        m_state.counters["cpu_us/op"] = benchmark::Counter(us, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    static double now()
+    {
+        timespec t {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+    benchmark::State &m_state;
+    double m_start = 0;
+};
+
 // connect + hello + call + close, the one-operation-one-connection pattern of the client: the
 // hello leaves with the request, one round trip.
 void BM_CallRoundTrip(benchmark::State &state)
 {
     const ConnectionSettings settings = localSettings(g_servers->rpc.port());
     const QString text = QStringLiteral("Merhaba");
+    const ProcessCpu cpu(state);
     for (auto _ : state) {
         RemoteConnection c(settings);
         try {
@@ -199,6 +229,7 @@ void BM_CallRoundTripWaitingForHello(benchmark::State &state)
     inputs.emplace_back(QStringLiteral("Merhaba"));
     const QByteArray hello = wire::encodeHello(wire::Hello{});
     const QByteArray request = wire::encodeRequest(echo, inputs);
+    const ProcessCpu cpu(state);
     for (auto _ : state) {
         QTcpSocket s;
         s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -225,6 +256,7 @@ void BM_HttpCloseRoundTrip(benchmark::State &state)
     const quint16 port = g_servers->http.port();
     const QByteArray request = "GET /echo HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
                                + "\r\nConnection: close\r\n\r\n";
+    const ProcessCpu cpu(state);
     for (auto _ : state) {
         QTcpSocket s;
         s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -259,6 +291,7 @@ void BM_HttpCloseRoundTrip(benchmark::State &state)
 void BM_PlainSocketRoundTrip(benchmark::State &state)
 {
     const quint16 port = g_servers->echo.port();
+    const ProcessCpu cpu(state);
     for (auto _ : state) {
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, port);

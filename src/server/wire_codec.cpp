@@ -6,7 +6,9 @@
 #include <QCborMap>
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
+#include <initializer_list>
 #include <limits>
+#include <optional>
 
 namespace wire {
 
@@ -23,6 +25,19 @@ QString slotLabel(const MethodSpec &m, int slot)
         return QStringLiteral("%1 yöntemi, %2 (yuva %3)").arg(QLatin1String(m.name), QLatin1String(m.params[slot].name)).arg(slot);
     return QStringLiteral("%1 yöntemi, sonuç").arg(QLatin1String(m.name));
 }
+
+// Names a value in an error message; a slot's name is only put together when an error is raised.
+class Where {
+public:
+    Where(const MethodSpec &method, int slot) : m_method(&method), m_slot(slot) {}
+    Where(QString text) : m_text(std::move(text)) {}
+    QString text() const { return m_method ? slotLabel(*m_method, m_slot) : m_text; }
+
+private:
+    const MethodSpec *m_method = nullptr;
+    int m_slot = 0;
+    QString m_text;
+};
 
 Kind slotKind(const MethodSpec &m, int slot)
 {
@@ -49,39 +64,39 @@ bool readChunks(QCborStreamReader &r, qsizetype frameSize, Out &out)
     }
 }
 
-QByteArray readBytes(QCborStreamReader &r, qsizetype frameSize, const QString &where)
+QByteArray readBytes(QCborStreamReader &r, qsizetype frameSize, const Where &where)
 {
     QByteArray out;
     if (!r.isByteArray() || !readChunks(r, frameSize, out))
-        fail(QStringLiteral("%1: bayt dizisi bekleniyordu").arg(where));
+        fail(QStringLiteral("%1: bayt dizisi bekleniyordu").arg(where.text()));
     return out;
 }
 
-QString readText(QCborStreamReader &r, qsizetype frameSize, const QString &where)
+QString readText(QCborStreamReader &r, qsizetype frameSize, const Where &where)
 {
     QByteArray utf8;
     if (!r.isString() || !readChunks(r, frameSize, utf8))
-        fail(QStringLiteral("%1: metin bekleniyordu").arg(where));
+        fail(QStringLiteral("%1: metin bekleniyordu").arg(where.text()));
     return QString::fromUtf8(utf8);
 }
 
-qint64 readInteger(QCborStreamReader &r, qint64 lo, qint64 hi, const QString &where)
+qint64 readInteger(QCborStreamReader &r, qint64 lo, qint64 hi, const Where &where)
 {
     if (!r.isInteger())
-        fail(QStringLiteral("%1: tamsayı bekleniyordu").arg(where));
+        fail(QStringLiteral("%1: tamsayı bekleniyordu").arg(where.text()));
     const bool negative = r.isNegativeInteger();
     const quint64 raw = negative ? quint64(r.toNegativeInteger()) : r.toUnsignedInteger();
     if ((negative && raw > quint64(std::numeric_limits<qint64>::max()) + 1)
         || (!negative && raw > quint64(std::numeric_limits<qint64>::max())))
-        fail(QStringLiteral("%1: tamsayı aralık dışında").arg(where));
+        fail(QStringLiteral("%1: tamsayı aralık dışında").arg(where.text()));
     const qint64 v = negative ? qint64(-raw) : qint64(raw);   // -raw in unsigned wraps to the right value
     if (v < lo || v > hi)
-        fail(QStringLiteral("%1: tamsayı aralık dışında").arg(where));
+        fail(QStringLiteral("%1: tamsayı aralık dışında").arg(where.text()));
     r.next();
     return v;
 }
 
-double readDouble(QCborStreamReader &r, const QString &where)
+double readDouble(QCborStreamReader &r, const Where &where)
 {
     double v = 0;
     if (r.isDouble())
@@ -93,7 +108,7 @@ double readDouble(QCborStreamReader &r, const QString &where)
     else if (r.isInteger())
         return double(readInteger(r, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), where));
     else
-        fail(QStringLiteral("%1: sayı bekleniyordu").arg(where));
+        fail(QStringLiteral("%1: sayı bekleniyordu").arg(where.text()));
     r.next();
     return v;
 }
@@ -116,21 +131,21 @@ bool spendItems(QCborStreamReader &r, qint64 &budget, int depth)
 
 // Charges the object or array that starts at the reader's position to `budget` (when given),
 // reading it from a second reader so that `r` stays where it is.
-void chargeItems(const QCborStreamReader &r, QByteArrayView frame, qint64 *budget, const QString &where)
+void chargeItems(const QCborStreamReader &r, QByteArrayView frame, qint64 *budget, const Where &where)
 {
     if (!budget)
         return;
     const qsizetype at = r.currentOffset();
     QCborStreamReader probe(frame.data() + at, frame.size() - at);
     if (!spendItems(probe, *budget, 0))
-        fail(QStringLiteral("%1: değer çok büyük veya çok iç içe").arg(where));
+        fail(QStringLiteral("%1: değer çok büyük veya çok iç içe").arg(where.text()));
 }
 
-Value readValue(QCborStreamReader &r, Kind kind, QByteArrayView frame, const QString &where, qint64 *budget = nullptr)
+Value readValue(QCborStreamReader &r, Kind kind, QByteArrayView frame, const Where &where, qint64 *budget = nullptr)
 {
     const qsizetype frameSize = frame.size();
     if (r.lastError() != QCborError::NoError || !r.isValid())
-        fail(QStringLiteral("%1: değer eksik").arg(where));
+        fail(QStringLiteral("%1: değer eksik").arg(where.text()));
     switch (kind) {
     case Kind::Text:
         return readText(r, frameSize, where);
@@ -142,48 +157,48 @@ Value readValue(QCborStreamReader &r, Kind kind, QByteArrayView frame, const QSt
         return readDouble(r, where);
     case Kind::Bool: {
         if (!r.isBool())
-            fail(QStringLiteral("%1: mantıksal değer bekleniyordu").arg(where));
+            fail(QStringLiteral("%1: mantıksal değer bekleniyordu").arg(where.text()));
         const bool b = r.toBool();
         r.next();
         return b;
     }
     case Kind::Table:
         // Tables are only ever results; decodeReply reads them straight from the frame.
-        fail(QStringLiteral("%1: tablo burada beklenmiyor").arg(where));
+        fail(QStringLiteral("%1: tablo burada beklenmiyor").arg(where.text()));
     case Kind::Stream:
         return readBytes(r, frameSize, where);
     case Kind::JsonArray: {
         if (!r.isArray())
-            fail(QStringLiteral("%1: JSON dizisi bekleniyordu").arg(where));
+            fail(QStringLiteral("%1: JSON dizisi bekleniyordu").arg(where.text()));
         chargeItems(r, frame, budget, where);
         const QCborValue v = QCborValue::fromCbor(r);
         if (r.lastError() != QCborError::NoError)
-            fail(QStringLiteral("%1: JSON dizisi okunamadı").arg(where));
+            fail(QStringLiteral("%1: JSON dizisi okunamadı").arg(where.text()));
         return v.toArray().toJsonArray();
     }
     case Kind::Object: {
         if (!r.isMap() && !r.isNull())
-            fail(QStringLiteral("%1: nesne bekleniyordu").arg(where));
+            fail(QStringLiteral("%1: nesne bekleniyordu").arg(where.text()));
         chargeItems(r, frame, budget, where);
         QCborValue v = QCborValue::fromCbor(r);
         if (r.lastError() != QCborError::NoError)
-            fail(QStringLiteral("%1: nesne okunamadı").arg(where));
+            fail(QStringLiteral("%1: nesne okunamadı").arg(where.text()));
         return v;
     }
     case Kind::Callback:
     case Kind::None:
         if (!r.isNull())
-            fail(QStringLiteral("%1: boş değer bekleniyordu").arg(where));
+            fail(QStringLiteral("%1: boş değer bekleniyordu").arg(where.text()));
         r.next();
         return std::monostate{};
     }
-    fail(where);
+    fail(where.text());
 }
 
-void writeValue(QCborStreamWriter &w, Kind kind, const Value &v, const QString &where)
+void writeValue(QCborStreamWriter &w, Kind kind, const Value &v, const Where &where)
 {
     const auto wrong = [&] {
-        throw RemoteError(QStringLiteral("%1: %2 türünde değer verilmedi").arg(where, QLatin1String(kindName(kind))),
+        throw RemoteError(QStringLiteral("%1: %2 türünde değer verilmedi").arg(where.text(), QLatin1String(kindName(kind))),
                           QStringLiteral("ProtocolError"));
     };
     switch (kind) {
@@ -287,34 +302,131 @@ void expectFrameEnd(const QCborStreamReader &r, qsizetype frameSize)
 
 QByteArray encodeHello(const Hello &hello)
 {
-    QCborMap body;
-    body.insert(QLatin1String("protocol"), hello.protocol);
-    body.insert(QLatin1String("version"), hello.version);
-    body.insert(QLatin1String("path"), hello.path);
+    const auto text = [](QCborStreamWriter &w, const char *key, const QString &value) {
+        w.append(QLatin1String(key));
+        w.append(value);
+    };
+    const bool withIdentity = !hello.identity.isEmpty();
+    QByteArray out;
+    QCborStreamWriter w(&out);
+    w.startMap(1);
+    w.append(QLatin1String("hello"));
+    w.startMap(3 + !hello.server.isEmpty() + !hello.session.isEmpty() + !hello.refusal.isEmpty() + withIdentity);
+    text(w, "protocol", hello.protocol);
+    w.append(QLatin1String("version"));
+    w.append(qint64(hello.version));
+    text(w, "path", hello.path);
     if (!hello.server.isEmpty())
-        body.insert(QLatin1String("server"), hello.server);
+        text(w, "server", hello.server);
     if (!hello.session.isEmpty())
-        body.insert(QLatin1String("session"), hello.session);
+        text(w, "session", hello.session);
     if (!hello.refusal.isEmpty())
-        body.insert(QLatin1String("refusal"), hello.refusal);
-    if (!hello.identity.isEmpty()) {
-        QCborMap id;
-        id.insert(QLatin1String("computer"), hello.identity.computerId);
-        id.insert(QLatin1String("user"), hello.identity.userName);
+        text(w, "refusal", hello.refusal);
+    if (withIdentity) {
+        w.append(QLatin1String("identity"));
+        w.startMap(3);
+        text(w, "computer", hello.identity.computerId);
+        text(w, "user", hello.identity.userName);
         // A session's hello never carries the password beside its token.
         if (!hello.identity.token.isEmpty())
-            id.insert(QLatin1String("token"), hello.identity.token);
+            text(w, "token", hello.identity.token);
         else
-            id.insert(QLatin1String("password"), hello.identity.password);
-        body.insert(QLatin1String("identity"), id);
+            text(w, "password", hello.identity.password);
+        w.endMap();
     }
-    QCborMap top;
-    top.insert(QLatin1String("hello"), body);
-    return top.toCborValue().toCbor();
+    w.endMap();
+    w.endMap();
+    return out;
 }
+
+namespace {
+
+bool readWholeText(QCborStreamReader &r, QString &out)
+{
+    if (!r.isString())
+        return false;
+    out.clear();
+    for (auto chunk = r.readString();; chunk = r.readString()) {
+        if (chunk.status == QCborStreamReader::Error)
+            return false;
+        if (chunk.status == QCborStreamReader::EndOfString)
+            return true;
+        out += chunk.data;
+    }
+}
+
+// The keys of a map the reader is in, each once, with `field` reading the value of each: false on
+// anything else.
+template <typename Field> bool readFields(QCborStreamReader &r, Field field)
+{
+    if (!r.isMap() || !r.enterContainer())
+        return false;
+    quint32 seen = 0;
+    QString key;
+    while (r.hasNext()) {
+        if (!readWholeText(r, key))
+            return false;
+        const int bit = field(key);
+        if (bit < 0 || (seen & (1u << bit)))
+            return false;
+        seen |= 1u << bit;
+    }
+    return r.lastError() == QCborError::NoError && r.leaveContainer();
+}
+
+// The usual hello, read as a stream. Empty for anything else (an error, unknown or repeated keys,
+// other types, bytes after it): the general reading below decides those.
+std::optional<Hello> readPlainHello(const QByteArray &payload)
+{
+    QCborStreamReader r(payload);
+    Hello h;
+    h.protocol.clear();
+    h.version = -1;
+    h.path.clear();
+    // Each field's key, where it goes, and the bit that marks it as seen.
+    const auto textField = [&](const QString &key, std::initializer_list<std::pair<const char *, QString *>> fields,
+                               int firstBit) -> int {
+        int bit = firstBit;
+        for (const auto &[name, into] : fields) {
+            if (key == QLatin1String(name))
+                return readWholeText(r, *into) ? bit : -1;
+            ++bit;
+        }
+        return -1;
+    };
+    const auto identity = [&](const QString &key) {
+        return textField(key, {{"computer", &h.identity.computerId}, {"user", &h.identity.userName},
+                               {"password", &h.identity.password}, {"token", &h.identity.token}}, 0);
+    };
+    const auto body = [&](const QString &key) -> int {
+        if (key == QLatin1String("version")) {
+            if (!r.isUnsignedInteger() || r.toUnsignedInteger() > quint64(std::numeric_limits<int>::max()))
+                return -1;
+            const int v = int(r.toUnsignedInteger());
+            if (!r.next())
+                return -1;
+            h.version = v;
+            return 0;
+        }
+        if (key == QLatin1String("identity"))
+            return readFields(r, identity) ? 1 : -1;
+        return textField(key, {{"protocol", &h.protocol}, {"path", &h.path}, {"server", &h.server},
+                               {"session", &h.session}, {"refusal", &h.refusal}}, 2);
+    };
+    const bool read = readFields(r, [&](const QString &key) {
+        return key == QLatin1String("hello") && readFields(r, body) ? 0 : -1;
+    });
+    if (!read || r.lastError() != QCborError::NoError || r.currentOffset() != payload.size())
+        return std::nullopt;
+    return h;
+}
+
+} // namespace
 
 Hello decodeHello(const QByteArray &payload)
 {
+    if (std::optional<Hello> plain = readPlainHello(payload))
+        return std::move(*plain);
     QCborStreamReader r(payload);
     const QCborValue v = QCborValue::fromCbor(r);
     if (r.lastError() != QCborError::NoError || !v.isMap())
@@ -352,7 +464,7 @@ QByteArray encodeRequest(const MethodSpec &method, const Values &inputs)
     std::size_t next = 0;
     for (std::size_t i = 0; i < method.params.size(); ++i)
         if (!method.params[i].out)
-            writeValue(w, method.params[i].kind, inputs[next++], slotLabel(method, int(i)));
+            writeValue(w, method.params[i].kind, inputs[next++], Where(method, int(i)));
     w.endArray();
     w.endMap();
     return out;
@@ -417,7 +529,7 @@ Values decodeReply(const MethodSpec &method, QByteArray payload)
                 out.emplace_back(QByteArray());
                 continue;
             }
-            out.push_back(readValue(r, kind, payload, slotLabel(method, slot)));
+            out.push_back(readValue(r, kind, payload, Where(method, slot)));
         }
         expectEnd(r);
         expectEnd(r);
@@ -455,7 +567,7 @@ Request decodeRequest(const QByteArray &payload, qint64 itemBudget)
         }
         if (!r.hasNext())
             fail(QStringLiteral("%1: eksik giriş").arg(slotLabel(m, slot)));
-        req.values.push_back(readValue(r, m.params[slot].kind, payload, slotLabel(m, slot), &itemBudget));
+        req.values.push_back(readValue(r, m.params[slot].kind, payload, Where(m, slot), &itemBudget));
     }
     if (m.result != Kind::None)
         req.values.emplace_back();
@@ -483,7 +595,7 @@ EncodedReply encodeReply(const MethodSpec &method, const Values &values)
             reply.tail = *stream;
             return reply;
         }
-        writeValue(w, kind, values[slot], slotLabel(method, slot));
+        writeValue(w, kind, values[slot], Where(method, slot));
     }
     reply.head += items;
     return reply;

@@ -1,12 +1,14 @@
 // The server against slow, silent, greedy and hostile peers: deadlines, connection limits, the
 // pre-login rate limit, and that a peer which sends nothing never keeps a worker from others.
 #include "connection_worker.h"
+#include "database.h"
 #include "methods_core.h"
 #include "server/server_methods.h"
 #include "server/frame.h"
 #include "support/test_server.h"
 
 #include <QNetworkInterface>
+#include <QSemaphore>
 #include <QTcpSocket>
 #include <QtEndian>
 #include <atomic>
@@ -127,6 +129,110 @@ private Q_SLOTS:
         wire::Values reply = wire::decodeReply(echo, wire::readFrame(*peer, 1 << 16, 2000));
         QCOMPARE(std::get<QString>(reply.back()), answer);
         QCOMPARE(run->load(), 1);
+    }
+
+    // A connectivity check is answered by the I/O thread itself: with the only worker held by a
+    // slow call, an anonymous hello and an immediate method still get through, a method that is not
+    // immediate waits, and a hello that names a user goes to the (busy) worker for its login.
+    void immediateMethodsNeedNoWorker()
+    {
+        auto release = std::make_shared<QSemaphore>();
+        auto started = std::make_shared<QSemaphore>();
+        MethodRegistry r;
+        r.addImmediate([](CallContext &, rpc::EchoString &args) { args.result = args.Value; });
+        r.add([release, started](CallContext &, rpc::ReverseString &args) {
+            started->release();
+            release->acquire();
+            args.result = args.Value;
+        });
+        TestServer server(std::move(r), {}, false, [](ServerConfig &c) { c.workerThreads = 1; });
+        std::thread slow([&] {
+            RemoteConnection c(server.settings());
+            if (c.openForCall())
+                TServerMethods1Client(c).ReverseString(QStringLiteral("yavaş"));
+        });
+        QVERIFY(started->tryAcquire(1, 5000));
+        QCOMPARE(echoThrough(server), QStringLiteral("tamam"));
+
+        ConnectionSettings quick = server.settings();
+        quick.callTimeoutMs = 300;
+        quick.connectTimeoutMs = 300;
+        const auto answered = [&](const wire::Identity &identity, const auto &call) {
+            RemoteConnection c(quick);
+            c.setIdentity(identity);
+            try {
+                return c.openForCall() && (call(TServerMethods1Client(c)), true);
+            } catch (const RemoteError &) {
+                return false;
+            }
+        };
+        QVERIFY(!answered({}, [](TServerMethods1Client &&p) { p.ReverseString(QStringLiteral("a")); }));
+        QVERIFY(!answered({QStringLiteral("PC1"), QStringLiteral("ali"), QStringLiteral("parola"), {}},
+                          [](TServerMethods1Client &&p) { p.EchoString(QStringLiteral("a")); }));
+        release->release(4);
+        slow.join();
+    }
+
+    // Immediate answers come back while their frame is still being read. A long run of them queued
+    // behind a worker's call (the socket's buffer full meanwhile) is answered after that call, whole
+    // and in order, and the connection goes on.
+    void immediateAnswersInARow()
+    {
+        auto release = std::make_shared<QSemaphore>();
+        MethodRegistry r;
+        r.addImmediate([](CallContext &, rpc::EchoString &args) { args.result = args.Value; });
+        r.add([release](CallContext &, rpc::ReverseString &args) {
+            release->acquire();
+            args.result = args.Value;
+        });
+        TestServer server(std::move(r));
+        const wire::MethodSpec &echo = *wire::findMethod(QStringLiteral("EchoString"));
+        const wire::MethodSpec &slow = *wire::findMethod(QStringLiteral("ReverseString"));
+        const auto framed = [](const QByteArray &payload) -> QByteArray {
+            const quint32 length = qToBigEndian(quint32(payload.size()));
+            return QByteArray(reinterpret_cast<const char *>(&length), sizeof length) + payload;
+        };
+        const auto frame = [&](const wire::MethodSpec &method, const QString &value) -> QByteArray {
+            wire::Values inputs;
+            inputs.emplace_back(value);
+            return framed(wire::encodeRequest(method, inputs));
+        };
+        QByteArray burst = framed(wire::encodeHello(wire::Hello{}));
+        burst += frame(slow, QStringLiteral("önce"));
+        constexpr int kCalls = 30000;
+        for (int i = 0; i < kCalls; ++i)
+            burst += frame(echo, QString::number(i));
+        auto peer = rawPeer(server);
+        peer->write(burst);
+        while (peer->bytesToWrite() > 0 && peer->waitForBytesWritten(1000)) {
+        }
+        QTest::qWait(300);   // the server's buffer fills behind the call
+        release->release();
+        wire::decodeHello(wire::readFrame(*peer, 1 << 16, 5000));
+        QCOMPARE(std::get<QString>(wire::decodeReply(slow, wire::readFrame(*peer, 1 << 16, 5000)).back()), QStringLiteral("önce"));
+        for (int i = 0; i < kCalls; ++i) {
+            const wire::Values reply = wire::decodeReply(echo, wire::readFrame(*peer, 1 << 16, 5000));
+            QCOMPARE(std::get<QString>(reply.back()), QString::number(i));
+        }
+        QCOMPARE(echoThrough(server), QStringLiteral("tamam"));
+    }
+
+    // A handler answered on the I/O thread has no database: trying it is an error, never a wait.
+    void immediateHandlersHaveNoDatabase()
+    {
+        MethodRegistry r;
+        r.addImmediate([](CallContext &ctx, rpc::EchoString &args) {
+            args.result = runQuery(ctx.db, QStringLiteral("SELECT 1")).next() ? QStringLiteral("veritabanı") : QString();
+        });
+        TestServer server(std::move(r));
+        RemoteConnection c(server.settings());
+        QVERIFY(c.openForCall());
+        try {
+            TServerMethods1Client(c).EchoString(QStringLiteral("x"));
+            QFAIL("the database should not be reachable");
+        } catch (const RemoteError &e) {
+            QCOMPARE(e.errorClass(), QStringLiteral("DatabaseError"));
+        }
     }
 
     // Every stage has its deadline, whatever trickles in meanwhile.

@@ -5,6 +5,7 @@
 #include "server/wire_codec.h"
 
 #include <QBuffer>
+#include <QCborMap>
 #include <QCborStreamWriter>
 #include <QTemporaryFile>
 #include <QTest>
@@ -135,6 +136,96 @@ private Q_SLOTS:
         try {
             wire::decodeRequest(payload);
             QFAIL("decoding should fail");
+        } catch (const RemoteError &e) {
+            QCOMPARE(e.errorClass(), errorClass);
+        }
+    }
+
+    // Hellos as this program writes them and as other peers may: every field read back, keys it
+    // does not know skipped, fields of another type read as absent, an error in the hello's place
+    // raised, and anything but one map refused.
+    void hello_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QStringList>("fields");   // protocol, version, path, server, session, refusal, computer, user, password, token
+        QTest::addColumn<QString>("errorClass");   // when decoding fails
+        const auto fields = [](const wire::Hello &h) {
+            return QStringList{h.protocol, QString::number(h.version), h.path, h.server, h.session, h.refusal,
+                               h.identity.computerId, h.identity.userName, h.identity.password, h.identity.token};
+        };
+        const auto cbor = [](const QCborMap &m) { return m.toCborValue().toCbor(); };
+        const QString protocol = QLatin1String(wire::kProtocolName), path = QLatin1String(wire::kPathContext);
+        const QString version = QString::number(wire::kProtocolVersion);
+
+        wire::Hello login;
+        login.identity = {QStringLiteral("PC-1"), QStringLiteral("ayşe"), QStringLiteral("gizli"), {}};
+        wire::Hello session;
+        session.identity = {QStringLiteral("PC-1"), QStringLiteral("ayşe"), QStringLiteral("gizli"), QStringLiteral("t0k")};
+        wire::Hello answer;
+        answer.server = QStringLiteral("morvatek-server");
+        answer.session = QStringLiteral("yeni");
+        answer.refusal = QStringLiteral("Çok fazla deneme.");
+        QTest::newRow("anonymous") << wire::encodeHello({}) << fields({}) << QString();
+        QTest::newRow("password") << wire::encodeHello(login) << fields(login) << QString();
+        wire::Hello sessionSent = session;
+        sessionSent.identity.password.clear();   // never sent beside a token
+        QTest::newRow("token") << wire::encodeHello(session) << fields(sessionSent) << QString();
+        QTest::newRow("server's answer") << wire::encodeHello(answer) << fields(answer) << QString();
+
+        QByteArray indefinite;
+        {
+            QCborStreamWriter w(&indefinite);
+            w.startMap();
+            w.append(QLatin1String("hello"));
+            w.startMap();
+            w.append(QLatin1String("path"));
+            w.append(path);
+            w.append(QLatin1String("protocol"));
+            w.append(protocol);
+            w.append(QLatin1String("version"));
+            w.append(wire::kProtocolVersion);
+            w.endMap();
+            w.endMap();
+        }
+        const QStringList plain{protocol, version, path, {}, {}, {}, {}, {}, {}, {}};
+        QTest::newRow("maps of open length") << indefinite << plain << QString();
+        QCborMap body{{QStringLiteral("protocol"), protocol}, {QStringLiteral("version"), wire::kProtocolVersion},
+                      {QStringLiteral("path"), path}};
+        QCborMap extra = body;
+        extra.insert(QStringLiteral("yeni"), QCborMap{{QStringLiteral("x"), 1}});
+        QTest::newRow("unknown key") << cbor({{QStringLiteral("hello"), extra}}) << plain << QString();
+        QCborMap textVersion = body;
+        textVersion.insert(QStringLiteral("version"), version);
+        QTest::newRow("version as text") << cbor({{QStringLiteral("hello"), textVersion}})
+                                         << QStringList{protocol, QStringLiteral("-1"), path, {}, {}, {}, {}, {}, {}, {}} << QString();
+        QCborMap oddIdentity = body;
+        oddIdentity.insert(QStringLiteral("identity"), QCborMap{{QStringLiteral("user"), 7}, {QStringLiteral("token"), QStringLiteral("t")}});
+        QTest::newRow("identity field of another type")
+            << cbor({{QStringLiteral("hello"), oddIdentity}}) << QStringList{protocol, version, path, {}, {}, {}, {}, {}, {}, QStringLiteral("t")}
+            << QString();
+        QTest::newRow("empty hello") << cbor({{QStringLiteral("hello"), QCborMap()}})
+                                     << QStringList{{}, QStringLiteral("-1"), {}, {}, {}, {}, {}, {}, {}, {}} << QString();
+        QTest::newRow("error in its place")
+            << cbor({{QStringLiteral("error"), QCborMap{{QStringLiteral("class"), QStringLiteral("ServerBusy")},
+                                                       {QStringLiteral("message"), QStringLiteral("meşgul")}}}})
+            << QStringList() << QStringLiteral("ServerBusy");
+        QTest::newRow("bytes after it") << wire::encodeHello({}) + QByteArray(1, '\0') << QStringList() << QStringLiteral("ProtocolError");
+        QTest::newRow("no hello") << cbor({{QStringLiteral("merhaba"), 1}}) << QStringList() << QStringLiteral("ProtocolError");
+        QTest::newRow("not a map") << QCborValue(QStringLiteral("hello")).toCbor() << QStringList() << QStringLiteral("ProtocolError");
+        QTest::newRow("cut short") << wire::encodeHello(login).chopped(3) << QStringList() << QStringLiteral("ProtocolError");
+    }
+
+    void hello()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, errorClass);
+        try {
+            const wire::Hello h = wire::decodeHello(payload);
+            QVERIFY2(errorClass.isEmpty(), "decoding should fail");
+            QCOMPARE((QStringList{h.protocol, QString::number(h.version), h.path, h.server, h.session, h.refusal,
+                                  h.identity.computerId, h.identity.userName, h.identity.password, h.identity.token}),
+                     fields);
         } catch (const RemoteError &e) {
             QCOMPARE(e.errorClass(), errorClass);
         }
