@@ -6,9 +6,7 @@
 #include <QCborMap>
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
-#include <initializer_list>
 #include <limits>
-#include <optional>
 
 namespace wire {
 
@@ -341,112 +339,90 @@ QByteArray encodeHello(const Hello &hello)
 
 namespace {
 
-bool readWholeText(QCborStreamReader &r, QString &out)
+// A text value into `out`; false for a value of another type, which is left where it is.
+bool readTextInto(QCborStreamReader &r, qsizetype frameSize, QString &out)
 {
-    if (!r.isString())
+    QByteArray utf8;
+    if (!r.isString() || !readChunks(r, frameSize, utf8))
         return false;
-    out.clear();
-    for (auto chunk = r.readString();; chunk = r.readString()) {
-        if (chunk.status == QCborStreamReader::Error)
-            return false;
-        if (chunk.status == QCborStreamReader::EndOfString)
-            return true;
-        out += chunk.data;
-    }
+    out = QString::fromUtf8(utf8);
+    return true;
 }
 
-// The keys of a map the reader is in, each once, with `field` reading the value of each: false on
-// anything else.
-template <typename Field> bool readFields(QCborStreamReader &r, Field field)
+// Reads the map at the reader, calling `field(key)` with the reader at each text key's value: true
+// when it took the value, false to have it skipped. Other keys and their values are skipped too.
+template <typename Field> bool readMap(QCborStreamReader &r, qsizetype frameSize, Field field)
 {
     if (!r.isMap() || !r.enterContainer())
         return false;
-    quint32 seen = 0;
     QString key;
-    while (r.hasNext()) {
-        if (!readWholeText(r, key))
+    while (r.hasNext() && r.lastError() == QCborError::NoError) {
+        const bool named = readTextInto(r, frameSize, key);
+        if (!named && !r.next())   // the key that is not text
             return false;
-        const int bit = field(key);
-        if (bit < 0 || (seen & (1u << bit)))
+        if ((!named || !field(key)) && !r.next())
             return false;
-        seen |= 1u << bit;
     }
     return r.lastError() == QCborError::NoError && r.leaveContainer();
 }
 
-// The usual hello, read as a stream. Empty for anything else (an error, unknown or repeated keys,
-// other types, bytes after it): the general reading below decides those.
-std::optional<Hello> readPlainHello(const QByteArray &payload)
+} // namespace
+
+// Read as a stream, on every connection's hot path: unknown keys are skipped and a field of another
+// type is read as empty; an error map in the hello's place is thrown as that error.
+Hello decodeHello(const QByteArray &payload)
 {
     QCborStreamReader r(payload);
     Hello h;
     h.protocol.clear();
-    h.version = -1;
     h.path.clear();
-    // Each field's key, where it goes, and the bit that marks it as seen.
-    const auto textField = [&](const QString &key, std::initializer_list<std::pair<const char *, QString *>> fields,
-                               int firstBit) -> int {
-        int bit = firstBit;
-        for (const auto &[name, into] : fields) {
-            if (key == QLatin1String(name))
-                return readWholeText(r, *into) ? bit : -1;
-            ++bit;
-        }
-        return -1;
-    };
+    h.version = -1;
     const auto identity = [&](const QString &key) {
-        return textField(key, {{"computer", &h.identity.computerId}, {"user", &h.identity.userName},
-                               {"password", &h.identity.password}, {"token", &h.identity.token}}, 0);
+        QString *into = key == QLatin1String("computer") ? &h.identity.computerId
+                        : key == QLatin1String("user")   ? &h.identity.userName
+                        : key == QLatin1String("password") ? &h.identity.password
+                        : key == QLatin1String("token")  ? &h.identity.token
+                                                         : nullptr;
+        return into && readTextInto(r, payload.size(), *into);
     };
-    const auto body = [&](const QString &key) -> int {
+    const auto body = [&](const QString &key) {
         if (key == QLatin1String("version")) {
-            if (!r.isUnsignedInteger() || r.toUnsignedInteger() > quint64(std::numeric_limits<int>::max()))
-                return -1;
-            const int v = int(r.toUnsignedInteger());
-            if (!r.next())
-                return -1;
-            h.version = v;
-            return 0;
+            h.version = int(QCborValue::fromCbor(r).toInteger(-1));
+            return true;
         }
-        if (key == QLatin1String("identity"))
-            return readFields(r, identity) ? 1 : -1;
-        return textField(key, {{"protocol", &h.protocol}, {"path", &h.path}, {"server", &h.server},
-                               {"session", &h.session}, {"refusal", &h.refusal}}, 2);
+        if (key == QLatin1String("identity")) {
+            if (!r.isMap())
+                return false;
+            readMap(r, payload.size(), identity);   // a broken map shows as the reader's error
+            return true;
+        }
+        QString *into = key == QLatin1String("protocol") ? &h.protocol
+                        : key == QLatin1String("path")   ? &h.path
+                        : key == QLatin1String("server") ? &h.server
+                        : key == QLatin1String("session") ? &h.session
+                        : key == QLatin1String("refusal") ? &h.refusal
+                                                          : nullptr;
+        return into && readTextInto(r, payload.size(), *into);
     };
-    const bool read = readFields(r, [&](const QString &key) {
-        return key == QLatin1String("hello") && readFields(r, body) ? 0 : -1;
+    bool hello = false;
+    QCborValue error;
+    const bool read = readMap(r, payload.size(), [&](const QString &key) {
+        if (key == QLatin1String("error")) {
+            error = QCborValue::fromCbor(r);
+            return true;
+        }
+        if (key != QLatin1String("hello") || !r.isMap())
+            return false;
+        hello = readMap(r, payload.size(), body);
+        return true;
     });
-    if (!read || r.lastError() != QCborError::NoError || r.currentOffset() != payload.size())
-        return std::nullopt;
-    return h;
-}
-
-} // namespace
-
-Hello decodeHello(const QByteArray &payload)
-{
-    if (std::optional<Hello> plain = readPlainHello(payload))
-        return std::move(*plain);
-    QCborStreamReader r(payload);
-    const QCborValue v = QCborValue::fromCbor(r);
-    if (r.lastError() != QCborError::NoError || !v.isMap())
+    if (!read || r.lastError() != QCborError::NoError)
         fail(QStringLiteral("açılış iletisi çözülemedi"));
     expectFrameEnd(r, payload.size());
-    if (v[QLatin1String("error")].isMap())
-        throw errorFromMap(v[QLatin1String("error")]);
-    const QCborValue body = v[QLatin1String("hello")];
-    if (!body.isMap())
+    if (error.isMap())
+        throw errorFromMap(error);
+    if (!hello)
         fail(QStringLiteral("açılış iletisi bekleniyordu"));
-    Hello h;
-    h.protocol = body[QLatin1String("protocol")].toString();
-    h.version = int(body[QLatin1String("version")].toInteger(-1));
-    h.path = body[QLatin1String("path")].toString();
-    h.server = body[QLatin1String("server")].toString();
-    h.session = body[QLatin1String("session")].toString();
-    h.refusal = body[QLatin1String("refusal")].toString();
-    const QCborValue id = body[QLatin1String("identity")];
-    h.identity = {id[QLatin1String("computer")].toString(), id[QLatin1String("user")].toString(),
-                  id[QLatin1String("password")].toString(), id[QLatin1String("token")].toString()};
     return h;
 }
 
